@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "field.h"
+
+class TADOConnection;
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert };
+
+// What a table tells the data-aware controls bound to it.
+enum class TDataEvent {
+    DataSetChange,  // the record shown changed: redisplay
+    UpdateRecord,   // about to post: write pending control values into the fields
+    StateChange,    // opened, closed, entered or left edit state
+};
+
+// An open table keeps the records as they were read at open (a static cursor): reads never
+// touch the file, and a post writes the file in one transaction, then the memory.
+class TADOTable {
+public:
+    TADOTable(std::string componentName, TADOConnection& connection, std::string tableName);
+    ~TADOTable();
+    TADOTable(const TADOTable&) = delete;
+    TADOTable& operator=(const TADOTable&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& TableName() const { return tableName_; }
+
+    // Opens the connection first when it is not connected; throws EDatabaseError.
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::Inactive; }
+    TDataSetState State() const { return state_; }
+
+    // Fields.Count: 0 while the table is closed.
+    int FieldCount() const;
+    // Fields[i] by column position, counted from 0.
+    TField& Fields(int index);
+    // Names match without regard to case; "<Name>: Field '<name>' not found" otherwise.
+    TField& FieldByName(std::string_view name);
+    TField* FindField(std::string_view name);
+
+    bool IsEmpty() const;
+    int RecordCount() const;
+    bool Eof() const;
+
+    // Enters edit state; on a table without a record, begins a new one (insert state).
+    void Edit();
+    // Writes the pending changes in one transaction; the table stays in edit state when the
+    // write fails. Outside edit state it does nothing.
+    void Post();
+    void Cancel();
+    // Moves to the next record; first ends a pending edit, posting it if a field changed.
+    void Next();
+
+    using Listener = std::function<void(TDataEvent)>;
+    int Subscribe(Listener listener);
+    void Unsubscribe(int id);
+
+private:
+    friend class TField;
+    struct Impl;
+    void CheckActive() const;
+    void CheckEditing() const;
+    void Notify(TDataEvent event);
+    void LoadCurrent();
+    [[noreturn]] void Fail(const std::string& message) const;
+
+    std::string name_;
+    TADOConnection& connection_;
+    std::string tableName_;
+    TDataSetState state_ = TDataSetState::Inactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextListenerId_ = 1;
+};

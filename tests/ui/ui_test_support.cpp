@@ -75,6 +75,9 @@ void TProgramFixture::Create(bool show) {
     form.reset();
     application = std::make_unique<TApplication>(dialogs, clock, TimeFormat::Russian(),
                                                  QStringLiteral("Zvonar"));
+    // The Russian short date, whatever this machine's locale.
+    application->SetShortDateFormatter(
+        [](const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); });
     form = std::make_unique<TForm1>(*application, platform);
     about = std::make_unique<Toprogr>();
     form->SetAboutWindow(about.get());
@@ -84,7 +87,7 @@ void TProgramFixture::Create(bool show) {
     if (show) {
         form->show();
         form->activateWindow();
-        QTest::qWaitForWindowActive(form.get());
+        (void)QTest::qWaitForWindowActive(form.get());
         QCoreApplication::processEvents();
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 
 #include "locale_time_format.h"
@@ -127,6 +128,7 @@ TEST(LocaleTimeFormatTest, CLocaleGivesLeadingZero) {
     ASSERT_EQ(setenv("LC_ALL", "C", 1), 0);
     EXPECT_EQ(FormatTimeText(TimeFormatFromLocale(), {8, 30, 0}), "08:30:00");
     EXPECT_EQ(FormatShortDate(2024, 3, 5), "03/05/24");
+    EXPECT_STREQ(setlocale(LC_TIME, nullptr), "C");  // the process's own locale is left alone
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // zvonar-render: draws the program's windows to PNG files without a display: both tabs of
 // the main window over a sample timetable, and the About window.
 // Usage: zvonar-render OUTPUT-FOLDER
+#include <SQLiteCpp/Database.h>
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <SQLiteCpp/Database.h>
 #include <cstdio>
 
 #include "application.h"
@@ -14,13 +14,13 @@
 #include "message_box_dialogs.h"
 #include "oprog.h"
 #include "simulated_platform.h"
-#include "timetable_file.h"
 #include "times.h"
+#include "timetable_file.h"
 
 namespace {
 
 class TStillClock : public TClock {
-public:
+  public:
     QDateTime Now() const override { return QDateTime(QDate(2024, 3, 5), QTime(8, 30, 0)); }
 };
 

@@ -1,8 +1,8 @@
 #include "ui_test_support.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QDir>
 #include <QTest>
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "timetable_file.h"
 
@@ -24,7 +24,9 @@ TWorkingFolder::TWorkingFolder() : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
 }
 
-TWorkingFolder::~TWorkingFolder() { QDir::setCurrent(previous_); }
+TWorkingFolder::~TWorkingFolder() {
+    QDir::setCurrent(previous_);
+}
 
 void WriteDatabase(const Timetable& timetable, bool withRecords) {
     SQLite::Database db("Baza.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "timetable_file.h"
+
+// A fresh folder that is removed with everything in it at the end.
+class TScratchFolder {
+  public:
+    TScratchFolder();
+    ~TScratchFolder();
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Two timetables that differ in every time and every flag, so any mix of them shows.
+TimetableRecord TimetableA();
+TimetableRecord TimetableB();
+
+// Creates the database file with the record.
+void WriteTimetableFile(const std::string& file, const TimetableRecord& record);
+
+class TADOTable;
+// Saves as the editor does: zvon Edit, 40 SetAsString, Post; then vkl Edit, the flags, Post.
+void SaveThroughStore(TADOTable& zvon, TADOTable& vkl, const TimetableRecord& record);
+
+// What the file holds, read with a connection of its own.
+struct TStoredTimetable {
+    int timesRecords = 0;
+    int flagsRecords = 0;
+    std::array<std::string, 40> times;  // NULL reads as ""
+    std::array<std::string, 40> flags;  // "0", "1" or ""
+};
+TStoredTimetable ReadTimetableFile(const std::string& file);
+
+// Which of the two the record is: 'A', 'B', or '?' for anything else (a mix, missing).
+char WhichTimes(const TStoredTimetable& stored);
+char WhichFlags(const TStoredTimetable& stored);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lpt_constants.h"
@@ -320,6 +323,10 @@ struct AddressCase {
     uint8_t AddressByte;
     uint16_t Address;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << std::hex << int{c.AddressByte} << " -> " << c.Address;
+}
 
 class AddressTest : public ::testing::TestWithParam<std::tuple<Way, AddressCase>> {};
 

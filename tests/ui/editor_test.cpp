@@ -123,9 +123,9 @@ class EditorTest : public ::testing::Test {
     }
     void ReturnFromAbout() const {
         program->form->N2Click();
-        QTest::qWaitForWindowActive(program->about.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(program->about.get()));
         program->form->activateWindow();
-        QTest::qWaitForWindowActive(program->form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(program->form.get()));
     }
 
     TWorkingFolder folder;

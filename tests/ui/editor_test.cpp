@@ -110,10 +110,11 @@ class EditorTest : public ::testing::Test {
     }
     void Save() const { QTest::mouseClick(Editor().Button1(), Qt::LeftButton); }
     void Tick(int slot) const { QTest::mouseClick(Box(slot), Qt::LeftButton); }
-    std::vector<QString> Boxes() const {
-        std::vector<QString> texts;
+    // The texts of the boxes shown, as readable failure output.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
         for (const auto& box : program->dialogs.boxes) {
-            texts.push_back(box.text);
+            texts.push_back(box.text.toStdString());
         }
         return texts;
     }
@@ -241,6 +242,27 @@ TEST_F(EditorTest, LoadSplitsEachStoredText) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(EditorTest, AFailingReadEndsTheLoadAtThatSlot) {
+    {
+        // A zvon that lacks z5 onwards.
+        SQLite::Database db("Baza.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE zvon (z1 TEXT, z2 TEXT, z3 TEXT, z4 TEXT)");
+        db.exec("INSERT INTO zvon VALUES ('8:00:00', '9:05:00', '10:10:00', '11:15:00')");
+        std::string vkl = "CREATE TABLE vkl (r1 BOOLEAN";
+        for (int k = 2; k <= 40; ++k) {
+            vkl += ", r" + std::to_string(k) + " BOOLEAN";
+        }
+        db.exec(vkl + ")");
+    }
+    program = std::make_unique<TProgramFixture>();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"ADOTable1: Field 'z5' not found."});
+    EXPECT_EQ(Hour(4)->text(), QStringLiteral("11"));
+    EXPECT_EQ(Minute(4)->text(), QStringLiteral("15"));
+    for (int n = 9; n <= 80; ++n) {
+        EXPECT_EQ(Edit(n)->text(), QStringLiteral("0")) << n;
+    }
+}
+
 TEST_F(EditorTest, SaveStoresTheFormattedTimeOrRefusesTheWholeSave) {
     struct Case {
         const char* hour;
@@ -256,6 +278,7 @@ TEST_F(EditorTest, SaveStoresTheFormattedTimeOrRefusesTheWholeSave) {
         {"8", "60", nullptr, "'8:60:00' is not a valid time."},
         {"", "30", nullptr, "':30:00' is not a valid time."},
         {"8", "", nullptr, "'8::00' is not a valid time."},
+        {"8 ", " x", nullptr, "'8 : x:00' is not a valid time."},  // shown untrimmed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hour) + "|" + c.minute);
@@ -271,7 +294,7 @@ TEST_F(EditorTest, SaveStoresTheFormattedTimeOrRefusesTheWholeSave) {
             EXPECT_EQ(StoredTime(1), "21:07:00");
             EXPECT_EQ(program->form->Times().FieldByName("z2").AsString(), c.stored);
         } else {
-            EXPECT_EQ(Boxes(), std::vector<QString>{QString::fromUtf8(c.box)});
+            EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
             EXPECT_EQ(StoredTime(1), "7:11:00");
             EXPECT_EQ(StoredTime(2), "8:12:00");
             EXPECT_EQ(program->form->Times().FieldByName("z1").AsString(), "7:11:00");
@@ -290,7 +313,7 @@ TEST_F(EditorTest, OnlyTheFirstBadSlotIsReported) {
     Enter(3, QStringLiteral("25"), QStringLiteral("0"));
     Enter(17, QStringLiteral("ab"), QStringLiteral("0"));
     Save();
-    EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("'25:0:00' is not a valid time.")});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"'25:0:00' is not a valid time."});
 }
 
 TEST_F(EditorTest, RefusedSaveKeepsAFlagChangeHeldUntilAGoodSave) {
@@ -464,7 +487,7 @@ TEST_F(EditorTest, LockedFileGivesTheStoresErrorAndKeepsTheEntries) {
         other.exec("ROLLBACK");
     }
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_TRUE(Boxes()[0].contains(QStringLiteral("locked"))) << Boxes()[0].toStdString();
+    EXPECT_NE(Boxes()[0].find("locked"), std::string::npos) << Boxes()[0];
     EXPECT_EQ(StoredTime(1), "7:11:00");
     EXPECT_EQ(StoredFlag(1), "0");
     EXPECT_EQ(Hour(1)->text(), QStringLiteral("9"));

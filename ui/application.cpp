@@ -10,7 +10,13 @@
 
 TApplication::TApplication(TDialogs& dialogs, const TClock& clock, TimeFormat timeFormat,
                            QString title)
-    : dialogs_(dialogs), clock_(clock), timeFormat_(std::move(timeFormat)), title_(std::move(title)) {}
+    : dialogs_(dialogs),
+      clock_(clock),
+      timeFormat_(std::move(timeFormat)),
+      title_(std::move(title)),
+      shortDate_([](const QDate& date) {
+          return QString::fromStdString(FormatShortDate(date.year(), date.month(), date.day()));
+      }) {}
 
 QString TApplication::TimeText(const QTime& time) const {
     return QString::fromStdString(

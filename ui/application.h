@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTime>
+#include <QWidget>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -12,14 +14,13 @@
 
 class TClock;
 class TDialogs;
-class QWidget;
 
 // The application object's services: the title, the error box, the time texts, the end
 // request, and which of the program's windows was active last.
 class TApplication : public QObject {
     Q_OBJECT
 
-public:
+  public:
     TApplication(TDialogs& dialogs, const TClock& clock, TimeFormat timeFormat, QString title);
 
     TDialogs& Dialogs() const { return dialogs_; }
@@ -30,6 +31,11 @@ public:
     void SetTimeFormat(const TimeFormat& format) { timeFormat_ = format; }
     // The time text of a time of day under the current settings.
     QString TimeText(const QTime& time) const;
+
+    // The date in the user's short date format.
+    using DateFormatter = std::function<QString(const QDate&)>;
+    QString ShortDateText(const QDate& date) const { return shortDate_(date); }
+    void SetShortDateFormatter(DateFormatter formatter) { shortDate_ = std::move(formatter); }
 
     // Runs one event handler; whatever it throws is shown in the error box, and the program
     // goes on.
@@ -57,10 +63,10 @@ public:
     void RegisterForm(QWidget* form, std::function<void()> onActivate = {});
     QWidget* LastActiveForm() const { return lastActiveForm_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Form {
         QWidget* widget;
         std::function<void()> onActivate;
@@ -70,6 +76,7 @@ private:
     const TClock& clock_;
     TimeFormat timeFormat_;
     QString title_;
+    DateFormatter shortDate_;
     bool terminated_ = false;
     bool running_ = false;
     std::vector<Form> forms_;

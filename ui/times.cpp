@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "db_edit.h"
 #include "dialogs.h"
 #include "fonts.h"
-#include "locale_time_format.h"
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
@@ -250,8 +250,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormActivate() {
     const QDate today = application_.Clock().Now().date();
-    SetLabel(Label1, StartBanner(today, QString::fromStdString(FormatShortDate(
-                                            today.year(), today.month(), today.day()))));
+    SetLabel(Label1, StartBanner(today, application_.ShortDateText(today)));
     editor_->Load(*ADOTable1);
 }
 
@@ -264,7 +263,9 @@ void TForm1::N2Click() {
     oprogr->activateWindow();
 }
 
-void TForm1::N3Click() { application_.Terminate(); }
+void TForm1::N3Click() {
+    application_.Terminate();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     application_.Guard([this] { application_.Terminate(); });
@@ -275,7 +276,9 @@ void TForm1::Button1Click() {
     application_.Guard([this] { editor_->Save(*ADOTable1, *ADOTable2); });
 }
 
-uint8_t TForm1::SelectedPortCode() const { return PortCodeForText(ComboBox1->currentText()); }
+uint8_t TForm1::SelectedPortCode() const {
+    return PortCodeForText(ComboBox1->currentText());
+}
 
 bool TForm1::BellLineIsOn() {
     // A tick can come before FormCreate has made the connection: no port access then.

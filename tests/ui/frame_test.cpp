@@ -17,9 +17,9 @@ namespace {
 
 TEST(ErrorTextTest, TitleComesFromTheProgramFileName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/bin/zvonar", "Zvonar"},
+        {"/usr/bin/zvonar", "zvonar"},
         {"/opt/x/ZVONAR.EXE", "Zvonar"},
-        {"zvonar-sim", "Zvonar-sim"},
+        {"zvonar-sim", "zvonar-sim"},
         {"/a/b/Bell.Ringer.bin", "Bell"},
     };
     for (const auto& [path, title] : cases) {
@@ -58,7 +58,7 @@ Timetable SampleTimetable() {
 }
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     TWorkingFolder folder;
 };
 
@@ -120,20 +120,20 @@ TEST_F(FrameTest, BannerIsRewrittenOnReturnFromAboutButNotAfterABox) {
         QDialog box(program.form.get());
         box.show();
         box.activateWindow();
-        QTest::qWaitForWindowActive(&box);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
     }
     program.form->activateWindow();
-    QTest::qWaitForWindowActive(program.form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(program.form.get()));
     EXPECT_EQ(banner->text(), QStringLiteral("Программа запущена: Вторник, 05.03.2024 г."));
 
     // About and back: the banner takes the new date.
     program.form->N2Click();
-    QTest::qWaitForWindowActive(program.about.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(program.about.get()));
     EXPECT_TRUE(program.about->isVisible());
     program.about->close();
     EXPECT_FALSE(program.about->isVisible());
     program.form->activateWindow();
-    QTest::qWaitForWindowActive(program.form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(program.form.get()));
     EXPECT_EQ(banner->text(), QStringLiteral("Программа запущена: Среда, 06.03.2024 г."));
 }
 

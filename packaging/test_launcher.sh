@@ -13,11 +13,11 @@ cp "$launch" "$work/bin/zvonar-launch"
 # Each stand-in writes what it is and where it ran; $(pwd) is for the stand-in to expand.
 # shellcheck disable=SC2016
 {
-for program in zvonar zvonar-sim; do
-  printf '#!/bin/sh\necho "%s $(pwd)"\n' "$program" >"$work/bin/$program"
-done
-printf '#!/bin/sh\n[ ! -e Baza.db ] || exit 1\necho new >Baza.db\necho "newdb $(pwd)"\n' \
-  >"$work/bin/zvonar-newdb"
+  for program in zvonar zvonar-sim; do
+    printf '#!/bin/sh\necho "%s $(pwd)"\n' "$program" >"$work/bin/$program"
+  done
+  printf '#!/bin/sh\n[ ! -e Baza.db ] || exit 1\necho new >Baza.db\necho "newdb $(pwd)"\n' \
+    >"$work/bin/zvonar-newdb"
 }
 chmod +x "$work/bin/"*
 

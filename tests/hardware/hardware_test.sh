@@ -28,8 +28,8 @@ fetch_kernel() {
     echo "hardware: fetching $pkg"
     rm -rf "$dir"
     tmp=$(mktemp -d "$cache/fetch.XXXXXX")
-    # The download runs as root in a folder _apt cannot enter; apt says so and goes on.
-    (cd "$tmp" && apt-get download -q=2 "$pkg" 2>/dev/null)
+    # Into a private folder that apt's _apt user cannot enter: no sandbox for this download.
+    (cd "$tmp" && apt-get download -q=2 -o APT::Sandbox::User=root "$pkg")
     mkdir -p "$tmp/root" "$dir"
     # Only the four files, not the whole package: the kernel is never installed here.
     dpkg-deb --fsys-tarfile "$tmp"/*.deb |

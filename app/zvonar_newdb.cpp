@@ -3,8 +3,6 @@
 // and moved into place only when complete.
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,46 +14,15 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "locale_time_format.h"
 #include "time_format.h"
+#include "timetable_file.h"
 
 namespace {
 
 constexpr const char* kFileName = "Baza.db";
-constexpr int kSlots = 40;
 constexpr int kLessons = 20;
-// Two shifts of ten lessons, so that every time stays within the day.
-constexpr int kShiftLessons = 10;
-constexpr int kShiftStarts[] = {8 * 60, 14 * 60};
-constexpr int kLessonMinutes = 45;
-constexpr int kBreakMinutes = 10;
-constexpr int kLongBreakAfter = 3;  // the long break follows this lesson of a shift
-constexpr int kLongBreakMinutes = 20;
-constexpr int kRingingLessons = 7;  // the bell rings for lessons 1 to 7
-
-struct Lesson {
-    int start = 0;  // minutes since midnight
-    int end = 0;
-};
-
-std::vector<Lesson> Timetable() {
-    std::vector<Lesson> lessons;
-    for (int shiftStart : kShiftStarts) {
-        int minute = shiftStart;
-        for (int n = 1; n <= kShiftLessons; ++n) {
-            lessons.push_back({minute, minute + kLessonMinutes});
-            minute += kLessonMinutes + (n == kLongBreakAfter ? kLongBreakMinutes : kBreakMinutes);
-        }
-    }
-    return lessons;
-}
-
-bool Rings(int slot) {
-    const int lesson = slot <= kLessons ? slot : slot - kLessons;
-    return lesson <= kRingingLessons;
-}
 
 // The temporary file and its journal go away unless the file was moved into place.
 class TemporaryFile {
@@ -85,32 +52,10 @@ class TemporaryFile {
     char name_[32] = ".Baza.db.XXXXXX";
 };
 
-void Build(const char* fileName, const std::vector<std::string>& times) {
+void Build(const char* fileName, const TimetableRecord& record) {
     SQLite::Database db(fileName, SQLite::OPEN_READWRITE);
     db.exec("PRAGMA synchronous=FULL");
-    SQLite::Transaction transaction(db);
-    std::string zvon = "CREATE TABLE zvon (";
-    std::string vkl = "CREATE TABLE vkl (";
-    std::string zvonInsert = "INSERT INTO zvon VALUES (";
-    std::string vklInsert = "INSERT INTO vkl VALUES (";
-    for (int k = 1; k <= kSlots; ++k) {
-        const char* comma = k == 1 ? "" : ", ";
-        zvon += comma + ("z" + std::to_string(k)) + " TEXT";
-        vkl += comma + ("r" + std::to_string(k)) + " BOOLEAN";
-        zvonInsert += std::string(comma) + "?";
-        vklInsert += std::string(comma) + "?";
-    }
-    db.exec(zvon + ")");
-    db.exec(vkl + ")");
-    SQLite::Statement times_(db, zvonInsert + ")");
-    SQLite::Statement flags(db, vklInsert + ")");
-    for (int k = 1; k <= kSlots; ++k) {
-        times_.bind(k, times[static_cast<std::size_t>(k - 1)]);
-        flags.bind(k, Rings(k) ? 1 : 0);
-    }
-    times_.exec();
-    flags.exec();
-    transaction.commit();
+    CreateTimetableTables(db, &record);
 }
 
 // Moves the finished file into place unless a file of that name exists by now.
@@ -133,10 +78,6 @@ void SyncFolder() {
     }
 }
 
-std::string Clock(const TimeFormat& format, int minutes) {
-    return FormatTimeText(format, TimeOfDay{minutes / 60, minutes % 60, 0});
-}
-
 }  // namespace
 
 int main() {
@@ -146,18 +87,11 @@ int main() {
         return EXIT_FAILURE;
     }
 
-    const TimeFormat format = TimeFormatFromLocale();
-    const std::vector<Lesson> lessons = Timetable();
-    std::vector<std::string> times(kSlots);
-    for (int lesson = 1; lesson <= kLessons; ++lesson) {
-        const Lesson& l = lessons[static_cast<std::size_t>(lesson - 1)];
-        times[static_cast<std::size_t>(lesson - 1)] = Clock(format, l.start);
-        times[static_cast<std::size_t>(lesson + kLessons - 1)] = Clock(format, l.end);
-    }
+    const TimetableRecord record = FirstTimetable(TimeFormatFromLocale());
 
     try {
         TemporaryFile temporary;
-        Build(temporary.Name(), times);
+        Build(temporary.Name(), record);
         if (!PlaceWithoutOverwriting(temporary.Name(), kFileName)) {
             if (errno == EEXIST) {
                 std::cerr << kFileName << " already exists; nothing written\n";
@@ -178,8 +112,9 @@ int main() {
                  " one record each.\n";
     for (int lesson = 1; lesson <= kLessons; ++lesson) {
         const auto i = static_cast<std::size_t>(lesson - 1);
-        std::cout << "lesson " << lesson << ": " << times[i] << " - " << times[i + kLessons]
-                  << (Rings(lesson) ? "  rings" : "  silent") << '\n';
+        std::cout << "lesson " << lesson << ": " << record.Times.at(i) << " - "
+                  << record.Times.at(i + kLessons) << (record.Rings.at(i) ? "  rings" : "  silent")
+                  << '\n';
     }
     return EXIT_SUCCESS;
 }

@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
     }
     TPortMonitor* monitor = nullptr;
     platform.SetDataChangeListener([&monitor](uint16_t base, uint8_t oldValue, uint8_t newValue) {
-        const QByteArray now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
-        std::printf("%s %s 0x%02X -> 0x%02X\n", now.constData(), PortLabel(base), oldValue, newValue);
+        const QByteArray now =
+            QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        std::printf("%s %s 0x%02X -> 0x%02X\n", now.constData(), PortLabel(base), oldValue,
+                    newValue);
         std::fflush(stdout);
         if (monitor != nullptr) {
             monitor->ShowDataRegister(base, newValue);

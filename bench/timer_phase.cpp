@@ -42,9 +42,10 @@ struct Record {
         for (qint64 s = firstSecond; s <= lastSecond; ++s) {
             skipped += seen.count(s) == 0 ? 1 : 0;
         }
-        std::printf("%-22s ticks %6zu  phase ms: median %3d  p99 %3d  max %3d  skipped %d  doubled %d\n",
-                    name, phases.size(), at(0.5), at(0.99), sorted.empty() ? -1 : sorted.back(),
-                    skipped, doubled);
+        std::printf(
+            "%-22s ticks %6zu  phase ms: median %3d  p99 %3d  max %3d  skipped %d  doubled %d\n",
+            name, phases.size(), at(0.5), at(0.99), sorted.empty() ? -1 : sorted.back(), skipped,
+            doubled);
     }
 };
 

@@ -173,8 +173,7 @@ TimeFormat TimeFormatFromPosix(const std::string& tFmt, const std::string& am,
     format.TwentyFourHour = hour.conversion == 'H' || hour.conversion == 'k';
 
     // The text between the hour and the minutes; when nothing follows the hour with minutes,
-    // the usual ":".
-    format.Separator = ":";
+    // the default ":" stays.
     for (std::size_t i = *hourAt + 1; i < pieces.size(); ++i) {
         if (pieces[i].conversion == 0) {
             continue;

@@ -20,7 +20,7 @@ class TDialogs;
 class TApplication : public QObject {
     Q_OBJECT
 
-public:
+  public:
     TApplication(TDialogs& dialogs, const TClock& clock, TimeFormat timeFormat, QString title);
 
     TDialogs& Dialogs() const { return dialogs_; }
@@ -63,10 +63,10 @@ public:
     void RegisterForm(QWidget* form, std::function<void()> onActivate = {});
     QWidget* LastActiveForm() const { return lastActiveForm_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Form {
         QWidget* widget;
         std::function<void()> onActivate;

@@ -4,7 +4,7 @@
 
 // Where the program reads the local date and time; tests set the hour.
 class TClock {
-public:
+  public:
     virtual ~TClock() = default;
     virtual QDateTime Now() const = 0;
 };

@@ -16,7 +16,9 @@ TDataSource::TDataSource(TADOTable& table, QObject* parent) : QObject(parent), t
     });
 }
 
-TDataSource::~TDataSource() { table_.Unsubscribe(subscription_); }
+TDataSource::~TDataSource() {
+    table_.Unsubscribe(subscription_);
+}
 
 void TDataSource::Edit() {
     if (autoEdit_ && table_.State() == TDataSetState::Browse) {

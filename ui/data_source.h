@@ -9,7 +9,7 @@
 class TDataSource : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit TDataSource(TADOTable& table, QObject* parent = nullptr);
     ~TDataSource() override;
 
@@ -19,12 +19,12 @@ public:
     // Called by a control that is about to change its field; throws what the table throws.
     void Edit();
 
-signals:
+  signals:
     void DataChanged();
     void UpdateRecord();
     void StateChanged();
 
-private:
+  private:
     TADOTable& table_;
     int subscription_;
     bool autoEdit_ = true;

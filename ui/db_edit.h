@@ -9,12 +9,12 @@ class TDataSource;
 class TDBEdit : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     TDBEdit(TDataSource& source, QString fieldName, QWidget* parent = nullptr);
 
     const QString& DataField() const { return fieldName_; }
 
-private:
+  private:
     void Refresh();
 
     TDataSource& source_;

@@ -4,7 +4,7 @@
 
 // The modal boxes the program shows; tests replace them.
 class TDialogs {
-public:
+  public:
     virtual ~TDialogs() = default;
     // Error icon, one OK button.
     virtual void ShowError(const QString& caption, const QString& text) = 0;

@@ -4,7 +4,7 @@
 
 // The boxes as system message boxes; each runs its own event loop.
 class TMessageBoxDialogs : public TDialogs {
-public:
+  public:
     void ShowError(const QString& caption, const QString& text) override;
     void ShowMessage(const QString& caption, const QString& text) override;
 };

@@ -8,10 +8,10 @@ class QLabel;
 class Toprogr : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit Toprogr(QWidget* parent = nullptr);
 
-private:
+  private:
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label5;

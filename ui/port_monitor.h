@@ -11,13 +11,13 @@ class QLabel;
 class TPortMonitor : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TPortMonitor(QWidget* parent = nullptr);
 
     // A data register changed; base is 0x3BC, 0x378 or 0x278.
     void ShowDataRegister(uint16_t base, uint8_t value);
 
-private:
+  private:
     struct Row {
         uint16_t base;
         QLabel* bits;

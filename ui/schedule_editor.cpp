@@ -18,7 +18,9 @@ TScheduleEditor::TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource, QO
     }
 }
 
-void TScheduleEditor::Load(TADOTable& times) { (void)times; }
+void TScheduleEditor::Load(TADOTable& times) {
+    (void)times;
+}
 
 void TScheduleEditor::Save(TADOTable& times, TADOTable& flags) {
     (void)times;

@@ -15,7 +15,7 @@ class TDataSource;
 class TScheduleEditor : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kSlots = 40;
 
     TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource, QObject* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     // Edit1 .. Edit80.
     QLineEdit* Edit(int number) const { return edits_.at(static_cast<size_t>(number - 1)); }
 
-private:
+  private:
     std::array<QLineEdit*, 2 * kSlots> edits_{};
     QPushButton* button_ = nullptr;
 };

@@ -11,7 +11,7 @@ class TClock;
 class TSecondTimer : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kPhaseMs = 5;
 
     explicit TSecondTimer(const TClock& clock, QObject* parent = nullptr);
@@ -19,10 +19,10 @@ public:
     // Milliseconds from a moment to kPhaseMs after the next whole second.
     static int DelayToNextSecond(int millisecondOfSecond);
 
-signals:
+  signals:
     void Timer();
 
-private:
+  private:
     void Arm();
     void Fire();
 

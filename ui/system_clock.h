@@ -3,6 +3,6 @@
 #include "clock.h"
 
 class TSystemClock : public TClock {
-public:
+  public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
 };

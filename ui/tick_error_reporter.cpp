@@ -8,8 +8,8 @@ TTickErrorReporter::TTickErrorReporter(TApplication& application, QObject* paren
     : QObject(parent), application_(application) {}
 
 void TTickErrorReporter::Report(const QString& message) {
-    const bool repeatTooSoon = message == lastShown_ && sinceClosed_.isValid() &&
-                               sinceClosed_.elapsed() < kRepeatAfterMs;
+    const bool repeatTooSoon =
+        message == lastShown_ && sinceClosed_.isValid() && sinceClosed_.elapsed() < kRepeatAfterMs;
     if (boxOpen_ || queued_ || repeatTooSoon) {
         ++suppressed_;
         return;

@@ -13,7 +13,7 @@ class TApplication;
 class TTickErrorReporter : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr qint64 kRepeatAfterMs = 60'000;
 
     explicit TTickErrorReporter(TApplication& application, QObject* parent = nullptr);
@@ -23,7 +23,7 @@ public:
     bool BoxOpen() const { return boxOpen_; }
     long long Suppressed() const { return suppressed_; }
 
-private:
+  private:
     void ShowQueued();
 
     TApplication& application_;

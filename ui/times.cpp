@@ -263,7 +263,9 @@ void TForm1::N2Click() {
     oprogr->activateWindow();
 }
 
-void TForm1::N3Click() { application_.Terminate(); }
+void TForm1::N3Click() {
+    application_.Terminate();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     application_.Guard([this] { application_.Terminate(); });
@@ -274,7 +276,9 @@ void TForm1::Button1Click() {
     application_.Guard([this] { editor_->Save(*ADOTable1, *ADOTable2); });
 }
 
-uint8_t TForm1::SelectedPortCode() const { return PortCodeForText(ComboBox1->currentText()); }
+uint8_t TForm1::SelectedPortCode() const {
+    return PortCodeForText(ComboBox1->currentText());
+}
 
 bool TForm1::BellLineIsOn() {
     // A tick can come before FormCreate has made the connection: no port access then.

@@ -27,7 +27,7 @@ class TTickErrorReporter;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kSlots = 40;
 
     // Creates the components, arms the bell timer, opens the store (each component that
@@ -58,10 +58,10 @@ public:
     TScheduleEditor& Editor() const { return *editor_; }
     TTickErrorReporter& TickErrors() const { return *tickErrors_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void CreateTopStrip(QWidget* client);
     void CreatePages(QWidget* client);
     void CreateTimetableDisplay(QWidget* page);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLabel>
-#include <QApplication>
-#include <QFile>
-#include <QTest>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
 
 #include "bell_rules.h"
 #include "second_timer.h"
@@ -18,7 +18,7 @@ constexpr uint16_t k378 = 0x378;
 
 TEST(BellRulesTest, PortBoxTextNamesThePortExactly) {
     const std::pair<const char*, uint8_t> cases[] = {
-        {"$3BC", 0x10}, {"$378", 0x20}, {"$278", 0x30}, {"", 0x30},
+        {"$3BC", 0x10}, {"$378", 0x20}, {"$278", 0x30},  {"", 0x30},
         {"$3bc", 0x30}, {"3BC", 0x30},  {"$378 ", 0x30},
     };
     for (const auto& [text, code] : cases) {
@@ -42,7 +42,7 @@ TEST(SecondTimerTest, FiresJustAfterTheNextWholeSecond) {
 }
 
 class BellTest : public ::testing::Test {
-protected:
+  protected:
     void Start(const Timetable& timetable) {
         WriteDatabase(timetable);
         program = std::make_unique<TProgramFixture>();
@@ -74,7 +74,8 @@ TEST_F(BellTest, PortBoxListsThePresentPorts) {
     const Case cases[] = {
         {{}, {}},
         {{0x378}, {QStringLiteral("$378")}},
-        {{0x278, 0x3BC, 0x378}, {QStringLiteral("$3BC"), QStringLiteral("$378"), QStringLiteral("$278")}},
+        {{0x278, 0x3BC, 0x378},
+         {QStringLiteral("$3BC"), QStringLiteral("$378"), QStringLiteral("$278")}},
     };
     for (const Case& c : cases) {
         WriteDatabase(OneSlot("8:30:00"));
@@ -91,7 +92,8 @@ TEST_F(BellTest, PortBoxListsThePresentPorts) {
         }
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(box->currentText(), c.listed.value(0));
-        EXPECT_EQ(p.form->SelectedPortCode(), c.listed.isEmpty() ? 0x30 : PortCodeForText(c.listed[0]));
+        EXPECT_EQ(p.form->SelectedPortCode(),
+                  c.listed.isEmpty() ? 0x30 : PortCodeForText(c.listed[0]));
         QFile::remove(QStringLiteral("Baza.db"));
     }
 }
@@ -234,7 +236,7 @@ TEST_F(BellTest, AFailingTickHandlesTheSlotsBeforeItAndShowsOneBox) {
         TickAt(8, 30, 2);
     };
     TickAt(8, 30, 0);
-    EXPECT_EQ(Data(), kBellLineMask);  // slot 1 was handled before slot 3 failed
+    EXPECT_EQ(Data(), kBellLineMask);             // slot 1 was handled before slot 3 failed
     EXPECT_TRUE(program->dialogs.boxes.empty());  // never inside the tick
     QCoreApplication::processEvents();
     ASSERT_EQ(program->dialogs.boxes.size(), 1u);
@@ -251,7 +253,8 @@ TEST_F(BellTest, AFailingTickHandlesTheSlotsBeforeItAndShowsOneBox) {
 QString ClockText() {
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->objectName() == QLatin1String("Label2")) {
-            if (auto* label = qobject_cast<QLabel*>(widget); label && label->parent() &&
+            if (auto* label = qobject_cast<QLabel*>(widget);
+                label && label->parent() &&
                 label->parent()->objectName() == QLatin1String("client")) {
                 return label->text();
             }

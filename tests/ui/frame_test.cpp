@@ -58,7 +58,7 @@ Timetable SampleTimetable() {
 }
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     TWorkingFolder folder;
 };
 

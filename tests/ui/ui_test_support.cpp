@@ -1,8 +1,10 @@
 #include "ui_test_support.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QDir>
 #include <QTest>
-#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "timetable_file.h"
 
 void TRecordingDialogs::ShowError(const QString& caption, const QString& text) {
     boxes.push_back({true, caption, text});
@@ -22,42 +24,14 @@ TWorkingFolder::TWorkingFolder() : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
 }
 
-TWorkingFolder::~TWorkingFolder() { QDir::setCurrent(previous_); }
+TWorkingFolder::~TWorkingFolder() {
+    QDir::setCurrent(previous_);
+}
 
 void WriteDatabase(const Timetable& timetable, bool withRecords) {
     SQLite::Database db("Baza.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    std::string zvon = "CREATE TABLE zvon (";
-    std::string vkl = "CREATE TABLE vkl (";
-    for (int k = 1; k <= 40; ++k) {
-        const std::string sep = k < 40 ? ", " : ")";
-        zvon += "z" + std::to_string(k) + " TEXT" + sep;
-        vkl += "r" + std::to_string(k) + " BOOLEAN" + sep;
-    }
-    db.exec(zvon);
-    db.exec(vkl);
-    if (!withRecords) {
-        return;
-    }
-    std::string insertTimes = "INSERT INTO zvon VALUES (";
-    std::string insertFlags = "INSERT INTO vkl VALUES (";
-    for (int k = 1; k <= 40; ++k) {
-        const std::string sep = k < 40 ? ", " : ")";
-        insertTimes += "?" + sep;
-        insertFlags += "?" + sep;
-    }
-    SQLite::Statement times(db, insertTimes);
-    SQLite::Statement flags(db, insertFlags);
-    for (int k = 0; k < 40; ++k) {
-        const std::string& text = timetable.times.at(static_cast<size_t>(k));
-        if (text.empty()) {
-            times.bind(k + 1);
-        } else {
-            times.bind(k + 1, text);
-        }
-        flags.bind(k + 1, timetable.flags.at(static_cast<size_t>(k)) ? 1 : 0);
-    }
-    times.exec();
-    flags.exec();
+    TimetableRecord record{timetable.times, timetable.flags};
+    CreateTimetableTables(db, withRecords ? &record : nullptr);
 }
 
 TProgramFixture::TProgramFixture(bool show) {

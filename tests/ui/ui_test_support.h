@@ -17,7 +17,7 @@
 
 // Every box the program would have shown, in order.
 class TRecordingDialogs : public TDialogs {
-public:
+  public:
     struct Box {
         bool error;
         QString caption;
@@ -31,19 +31,19 @@ public:
 };
 
 class TFixedClock : public TClock {
-public:
+  public:
     QDateTime Now() const override { return now; }
     QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
 };
 
 // A fresh working folder for the duration of a test.
 class TWorkingFolder {
-public:
+  public:
     TWorkingFolder();
     ~TWorkingFolder();
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QString previous_;
 };

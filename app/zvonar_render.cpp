@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zvonar-render OUTPUT-FOLDER\n");
         return 2;
     }
-    const QDir output(QString::fromLocal8Bit(argv[1]));
+    // Made absolute before the tool moves into its own working folder.
+    const QDir output(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     QDir().mkpath(output.path());
     InstallFontSubstitutes();
 

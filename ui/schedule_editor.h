@@ -3,11 +3,16 @@
 #include <QObject>
 #include <array>
 
+#include "entry_rules.h"
+
 class QLineEdit;
 class QPushButton;
 class QWidget;
 class TADOTable;
+class TApplication;
 class TDataSource;
+class TDBCheckBox;
+class TUpDown;
 
 // The timetable editor on the second tab: 40 slots of an hour edit, a minute edit, their
 // up-downs and a check box bound to the slot's enable flag, and the button "Записать".
@@ -16,20 +21,32 @@ class TScheduleEditor : public QObject {
     Q_OBJECT
 
   public:
-    static constexpr int kSlots = 40;
+    static constexpr int kSlots = kEntrySlots;
 
-    TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource, QObject* parent = nullptr);
+    TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource, TApplication& application,
+                    QObject* parent = nullptr);
 
-    // Fills the 80 edits from the stored times; throws what the store throws.
+    // Fills the 80 edits from the stored times; throws what the store throws, leaving the
+    // slots from the failing one on as they were.
     void Load(TADOTable& times);
     // Checks all 40 entries, then writes the times and commits the flags; throws.
     void Save(TADOTable& times, TADOTable& flags);
 
     QPushButton* Button1() const { return button_; }
-    // Edit1 .. Edit80.
+    // Edit1 .. Edit80: the hour edit of slot k is 2k - 1, its minute edit 2k.
     QLineEdit* Edit(int number) const { return edits_.at(static_cast<size_t>(number - 1)); }
+    TUpDown* UpDown(int number) const { return upDowns_.at(static_cast<size_t>(number - 1)); }
+    TDBCheckBox* DBCheckBox(int slot) const {
+        return checkBoxes_.at(static_cast<size_t>(slot - 1));
+    }
 
   private:
-    std::array<QLineEdit*, 2 * kSlots> edits_{};
+    void CreateLabels(QWidget* tabSheet);
+    TSlotEntries Entries() const;
+
+    TApplication& application_;
     QPushButton* button_ = nullptr;
+    std::array<QLineEdit*, 2 * kSlots> edits_{};
+    std::array<TUpDown*, 2 * kSlots> upDowns_{};
+    std::array<TDBCheckBox*, kSlots> checkBoxes_{};
 };

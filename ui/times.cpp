@@ -143,7 +143,7 @@ void TForm1::CreatePages(QWidget* client) {
     PageControl1->addTab(TabSheet2, QStringLiteral("Редактирование звонков"));
 
     CreateTimetableDisplay(TabSheet1);
-    editor_ = new TScheduleEditor(TabSheet2, *DataSource2, this);
+    editor_ = new TScheduleEditor(TabSheet2, *DataSource2, application_, this);
     connect(editor_->Button1(), &QAbstractButton::clicked, this, &TForm1::Button1Click);
     PageControl1->setCurrentWidget(TabSheet2);
 }

@@ -21,17 +21,24 @@ namespace {
 // 0x378 (status 0x78, control 0x0C), and at 0x278 only a control register that reads 0x0C.
 constexpr bool kExpectedPresent[3] = {false, true, true};
 
+// The registration, written out here rather than taken from the library's constants, so that
+// a wrong constant fails the test.
+constexpr const char* kServiceName = "lptwdmio";
+constexpr const char* kDisplayName = "LPT port direct access service";
+constexpr const char* kDriverFileName = "LPTWDMIO.SYS";
+constexpr DWORD kServiceAccess = 0xF01FF;
+
 struct ScHandleCloser {
     void operator()(SC_HANDLE handle) const { ::CloseServiceHandle(handle); }
 };
 using ScOwner = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ScHandleCloser>;
 
 ScOwner OpenManager() {
-    return ScOwner(::OpenSCManagerA(nullptr, nullptr, kLptScManagerAllAccess));
+    return ScOwner(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
 }
 
 ScOwner OpenDriverService(SC_HANDLE manager) {
-    return ScOwner(::OpenServiceA(manager, kLptServiceName, kLptServiceAllAccess));
+    return ScOwner(::OpenServiceA(manager, kServiceName, kServiceAccess));
 }
 
 DWORD StateOf(SC_HANDLE service) {
@@ -57,9 +64,9 @@ bool WaitUntilGone(SC_HANDLE manager) {
 }
 
 bool DeviceOpens() {
-    const HANDLE device =
-        ::CreateFileA(kLptDevicePath, kLptGenericReadWrite, kLptFileShareReadWrite, nullptr,
-                      kLptOpenExisting, kLptFileAttributeNormal, nullptr);
+    const HANDLE device = ::CreateFileA("\\\\.\\LptAccessAgent", GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (device == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -71,7 +78,7 @@ std::string ExpectedDriverPath() {
     char path[MAX_PATH * 4];
     const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
     const std::string program(path, length);
-    return program.substr(0, program.find_last_of('\\') + 1) + kLptDriverFileName;
+    return program.substr(0, program.find_last_of('\\') + 1) + kDriverFileName;
 }
 
 std::string TextOrEmpty(const char* text) {
@@ -93,14 +100,14 @@ void ExpectRegistration(SC_HANDLE service) {
     EXPECT_EQ(TextOrEmpty(config->lpLoadOrderGroup), "");
     EXPECT_EQ(config->dwTagId, 0u);
     EXPECT_EQ(TextOrEmpty(config->lpDependencies), "");
-    EXPECT_STREQ(config->lpDisplayName, kLptServiceDisplayName);
+    EXPECT_STREQ(config->lpDisplayName, kDisplayName);
 }
 
 // What the connection handed the service manager beyond what it keeps: the nulls.
 void ExpectCreationArguments(const RecordingPlatform::ServiceCreation& creation) {
-    EXPECT_EQ(creation.ServiceName, kLptServiceName);
-    EXPECT_EQ(creation.DisplayName, kLptServiceDisplayName);
-    EXPECT_EQ(creation.DesiredAccess, kLptServiceAllAccess);
+    EXPECT_EQ(creation.ServiceName, kServiceName);
+    EXPECT_EQ(creation.DisplayName, kDisplayName);
+    EXPECT_EQ(creation.DesiredAccess, kServiceAccess);
     EXPECT_EQ(creation.BinaryPathName, ExpectedDriverPath());
     EXPECT_TRUE(creation.NoLoadOrderGroup);
     EXPECT_TRUE(creation.NoTag);
@@ -128,7 +135,7 @@ void ExpectReadyThroughTheDriver(const TLptPortConnection& connection,
     EXPECT_NE(connection.AdvApiModule(), nullptr);
     EXPECT_EQ(connection.DriverPath(), ExpectedDriverPath());
     ASSERT_EQ(platform.LoadedLibraries.size(), 1u);
-    EXPECT_EQ(platform.LoadedLibraries[0], kLptServiceLibrary);
+    EXPECT_EQ(platform.LoadedLibraries[0], "ADVAPI32.DLL");
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(connection.PortPresent(i), kExpectedPresent[i]) << "port " << i;
     }
@@ -202,7 +209,7 @@ TEST_F(DriverService, FirstRunRegistersAndStartsTheDriver) {
     ASSERT_TRUE(connection->ReadPorts(pairs, 3));
     ASSERT_EQ(Platform.Controls.size(), 1u);
     const RecordingPlatform::DeviceControl& call = Platform.Controls[0];
-    EXPECT_EQ(call.ControlCode, kLptReadControlCode);
+    EXPECT_EQ(call.ControlCode, 0x220050u);
     EXPECT_EQ(call.InBuffer, pairs);
     EXPECT_EQ(call.OutBuffer, pairs);
     EXPECT_EQ(call.InSize, 6u);

@@ -10,7 +10,7 @@ class Database;
 // The connection to the timetable file. It opens an existing SQLite file read-write and
 // never creates one.
 class TADOConnection {
-public:
+  public:
     explicit TADOConnection(std::string fileName = "Baza.db");
     ~TADOConnection();
     TADOConnection(const TADOConnection&) = delete;
@@ -27,7 +27,7 @@ public:
     // How long a statement waits for another process's lock; set before Open.
     void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
 
-private:
+  private:
     std::string fileName_;
     int busyTimeoutMs_ = 3000;
     std::unique_ptr<SQLite::Database> db_;

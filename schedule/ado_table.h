@@ -22,7 +22,7 @@ enum class TDataEvent {
 // An open table keeps the records as they were read at open (a static cursor): reads never
 // touch the file, and a post writes the file in one transaction, then the memory.
 class TADOTable {
-public:
+  public:
     TADOTable(std::string componentName, TADOConnection& connection, std::string tableName);
     ~TADOTable();
     TADOTable(const TADOTable&) = delete;
@@ -62,7 +62,7 @@ public:
     int Subscribe(Listener listener);
     void Unsubscribe(int id);
 
-private:
+  private:
     friend class TField;
     struct Impl;
     void CheckActive() const;

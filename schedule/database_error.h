@@ -5,6 +5,6 @@
 
 // Every failure of the store: its message is what the user is shown.
 class EDatabaseError : public std::runtime_error {
-public:
+  public:
     explicit EDatabaseError(const std::string& message) : std::runtime_error(message) {}
 };

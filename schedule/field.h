@@ -7,7 +7,7 @@ class TADOTable;
 
 // One column of the current record of an open table.
 class TField {
-public:
+  public:
     TField(TADOTable& table, std::string name, bool isBoolean);
 
     const std::string& FieldName() const { return name_; }
@@ -19,7 +19,7 @@ public:
     // Only in edit or insert state. A Boolean takes "True" or "False" (any case).
     void SetAsString(const std::string& value);
 
-private:
+  private:
     friend class TADOTable;
     TADOTable& table_;
     std::string name_;
@@ -27,4 +27,5 @@ private:
     std::optional<std::string> stored_;   // the value as the open table holds it
     std::optional<std::string> pending_;  // the edit buffer's value
     bool modified_ = false;
+    bool attached_ = true;  // false once the table has closed: the field is gone from it
 };

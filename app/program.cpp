@@ -1,0 +1,46 @@
+#include "program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "application.h"
+#include "error_text.h"
+#include "fonts.h"
+#include "locale_time_format.h"
+#include "message_box_dialogs.h"
+#include "oprog.h"
+#include "system_clock.h"
+#include "times.h"
+
+int RunProgram(int argc, char** argv, LptPlatform& platform,
+               const std::function<void(TForm1&)>& started) {
+    QApplication qtApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        InstallFontSubstitutes();
+        TMessageBoxDialogs dialogs;
+        TSystemClock clock;
+        TApplication application(dialogs, clock, TimeFormatFromLocale(),
+                                 ApplicationTitleFor(QCoreApplication::applicationFilePath()));
+
+        TForm1 Form1(application, platform);
+        Toprogr oprogr;
+        Form1.SetAboutWindow(&oprogr);
+        application.RegisterForm(&Form1, [&Form1] { Form1.FormActivate(); });
+        application.RegisterForm(&oprogr);
+
+        Form1.show();
+        Form1.activateWindow();
+        if (started) {
+            started(Form1);
+        }
+        const int status = application.Run();
+        application.Guard([&Form1] { Form1.SwitchBellOffAtEnd(); });
+        return status;
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Application Error"),
+                              ErrorBoxText(QString::fromStdString(error.what())));
+        return 1;
+    }
+}

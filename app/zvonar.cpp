@@ -1,0 +1,6 @@
+#include "lpt_platform.h"
+#include "program.h"
+
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv, DefaultLptPlatform());
+}

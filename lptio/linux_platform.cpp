@@ -1,0 +1,357 @@
+#include "linux_platform.h"
+
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "linux_host_calls.h"
+#include "lpt_constants.h"
+
+namespace {
+
+// Each thread has its own code, as on Windows: a transfer sets it, calls the driver and
+// reads it without another thread getting in between.
+thread_local uint32_t tLastError = 0;
+
+constexpr uint16_t kPortSpan = 3;  // data, status, control
+
+int PortIndex(uint16_t base) {
+    for (int i = 0; i < 3; ++i) {
+        if (kLptBases[i] == base) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// "parport12" -> 12; -1 for any other name.
+int ParportNumber(const std::string& name) {
+    static const std::string prefix = "parport";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+        return -1;
+    }
+    const std::string digits = name.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+    }
+    return std::atoi(digits.c_str());
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(LinuxSystemCalls& calls, std::string root)
+    : Calls(calls), Root(std::move(root)) {}
+
+LinuxPlatform::LinuxPlatform() : LinuxPlatform(LinuxHostCalls::Instance()) {}
+
+LinuxPlatform::~LinuxPlatform() {
+    for (const auto& device : FDevices) {
+        CloseDevice(*device);
+    }
+}
+
+bool LinuxPlatform::GetVersionExA(LptOsVersionInfo& info) {
+    if (info.OSVersionInfoSize != kLptOsVersionInfoSize) {
+        SetLastError(EINVAL);
+        return false;
+    }
+    // ioperm is granted to the calling thread only (and to its later children); the
+    // connection runs on one thread.
+    if (!FIopermTried) {
+        FIopermTried = true;
+        FIopermGranted = true;
+        for (const uint16_t base : kLptBases) {
+            if (Calls.Ioperm(base, kPortSpan) != 0) {
+                FIopermGranted = false;
+            }
+        }
+    }
+    // A process that may do port I/O itself is what the 9x family was; any other is NT.
+    info.PlatformId = FIopermGranted ? kLptPlatformWin32Windows : kLptPlatformWin32NT;
+    info.MajorVersion = FIopermGranted ? 4 : 5;
+    info.MinorVersion = FIopermGranted ? 10 : 1;
+    info.BuildNumber = 0;
+    info.CSDVersion[0] = '\0';
+    return true;
+}
+
+void LinuxPlatform::SetLastError(uint32_t code) {
+    tLastError = code;
+}
+
+uint32_t LinuxPlatform::GetLastError() {
+    return tLastError;
+}
+
+std::array<std::string, 3> LinuxPlatform::PortNodes() {
+    // Map by base address: parport_pc numbers the ports in no fixed order.
+    const std::string folder = Root + "/proc/sys/dev/parport";
+    std::vector<std::pair<int, std::string>> parports;
+    for (const std::string& name : Calls.ListDirectory(folder)) {
+        const int number = ParportNumber(name);
+        if (number >= 0) {
+            parports.emplace_back(number, name);
+        }
+    }
+    std::sort(parports.begin(), parports.end());
+
+    std::array<std::string, 3> nodes;
+    for (const auto& parport : parports) {
+        // "base ecr" in decimal, such as "888\t1914"
+        std::string text;
+        if (!Calls.ReadTextFile(folder + "/" + parport.second + "/base-addr", text)) {
+            continue;
+        }
+        char* end = nullptr;
+        const unsigned long base = std::strtoul(text.c_str(), &end, 10);
+        if (end == text.c_str() || base > 0xFFFF) {
+            continue;
+        }
+        const int index = PortIndex(static_cast<uint16_t>(base));
+        if (index >= 0 && nodes[index].empty()) {
+            nodes[index] = Root + "/dev/" + parport.second;
+        }
+    }
+    return nodes;
+}
+
+LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*/,
+                                     uint32_t /*shareMode*/, uint32_t /*creationDisposition*/,
+                                     uint32_t /*flagsAndAttributes*/) {
+    if (name == nullptr || std::strcmp(name, kLptDevicePath) != 0) {
+        SetLastError(ENOENT);
+        return kInvalidHandleValue;
+    }
+    auto device = std::make_unique<Device>();
+    bool opened = false;
+    // The open's errno when no port opens; a refusal or a busy port tells more than a
+    // missing node does.
+    int error = ENOENT;
+    const auto nodes = PortNodes();
+    for (int i = 0; i < 3; ++i) {
+        if (nodes[i].empty()) {
+            continue;
+        }
+        const int fd = Calls.Open(nodes[i]);
+        if (fd < 0) {
+            if (error == ENOENT) {
+                error = -fd;
+            }
+            continue;
+        }
+        // Shared with other users of the port, never PPEXCL.
+        const int claimed = Calls.Ioctl(fd, PPCLAIM, nullptr);
+        if (claimed < 0) {
+            if (error == ENOENT) {
+                error = -claimed;
+            }
+            Calls.Close(fd);
+            continue;
+        }
+        device->Fds[i] = fd;
+        opened = true;
+    }
+    if (!opened) {
+        SetLastError(static_cast<uint32_t>(error));
+        return kInvalidHandleValue;
+    }
+    FDevices.push_back(std::move(device));
+    return FDevices.back().get();
+}
+
+LinuxPlatform::Device* LinuxPlatform::FindDevice(LptHandle handle) {
+    for (const auto& device : FDevices) {
+        if (device.get() == handle) {
+            return device.get();
+        }
+    }
+    return nullptr;
+}
+
+int LinuxPlatform::AccessRegister(const Device& device, uint8_t addressByte, uint8_t& data,
+                                  bool write) {
+    const int fd = device.Fds[PortIndex(LptPortBase(addressByte))];
+    if (fd < 0) {
+        return ENODEV;
+    }
+    unsigned long request = 0;
+    switch (LptRegisterOffset(addressByte)) {
+        case kLptDataRegister:
+            request = write ? PPWDATA : PPRDATA;
+            break;
+        case kLptStatusRegister:
+            if (write) {
+                return EINVAL;  // the status register is the printer's
+            }
+            request = PPRSTATUS;
+            break;
+        case kLptControlRegister:
+            // A read gives the kernel's copy of the control register, that is the last
+            // value written through the kernel, not the register itself.
+            request = write ? PPWCONTROL : PPRCONTROL;
+            break;
+        default:
+            return EINVAL;  // the EPP and ECP registers are beyond ppdev's reach
+    }
+    unsigned char value = data;
+    const int result = Calls.Ioctl(fd, request, &value);
+    if (result < 0) {
+        return -result;
+    }
+    if (!write) {
+        data = value;
+    }
+    return 0;
+}
+
+bool LinuxPlatform::DeviceIoControl(LptHandle handle, uint32_t controlCode, void* inBuffer,
+                                    uint32_t inSize, void* outBuffer, uint32_t outSize,
+                                    uint32_t* bytesReturned) {
+    Device* device = FindDevice(handle);
+    if (device == nullptr) {
+        SetLastError(EBADF);
+        return false;
+    }
+    const bool write = controlCode == kLptWriteControlCode;
+    if ((!write && controlCode != kLptReadControlCode) || inBuffer == nullptr || inSize % 2 != 0 ||
+        (!write && (outBuffer == nullptr || outSize < inSize))) {
+        SetLastError(EINVAL);
+        return false;
+    }
+    // Like a buffered driver: the pairs are taken in, worked through, and handed back.
+    const auto* in = static_cast<const uint8_t*>(inBuffer);
+    std::vector<uint8_t> pairs(in, in + inSize);
+    int failure = 0;
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+        const int error = AccessRegister(*device, pairs[i], pairs[i + 1], write);
+        if (error != 0 && failure == 0) {
+            failure = error;
+        }
+    }
+    if (!write) {
+        std::copy(pairs.begin(), pairs.end(), static_cast<uint8_t*>(outBuffer));
+    }
+    if (bytesReturned != nullptr) {
+        *bytesReturned = write ? 0 : inSize;
+    }
+    if (failure != 0) {
+        SetLastError(static_cast<uint32_t>(failure));
+        return false;
+    }
+    return true;
+}
+
+void LinuxPlatform::CloseDevice(Device& device) {
+    for (int& fd : device.Fds) {
+        if (fd >= 0) {
+            Calls.Ioctl(fd, PPRELEASE, nullptr);
+            Calls.Close(fd);
+            fd = -1;
+        }
+    }
+}
+
+bool LinuxPlatform::CloseHandle(LptHandle handle) {
+    const auto it = std::find_if(FDevices.begin(), FDevices.end(),
+                                 [handle](const auto& device) { return device.get() == handle; });
+    if (it == FDevices.end()) {
+        SetLastError(EBADF);
+        return false;
+    }
+    CloseDevice(**it);
+    FDevices.erase(it);
+    return true;
+}
+
+// There is no service manager: the kernel modules are loaded at boot by the package.
+LptModule LinuxPlatform::LoadLibraryA(const char* /*fileName*/) {
+    SetLastError(ENOENT);
+    return nullptr;
+}
+
+LptProc LinuxPlatform::GetProcAddress(LptModule /*module*/, const char* /*procName*/) {
+    SetLastError(ENOSYS);
+    return nullptr;
+}
+
+bool LinuxPlatform::FreeLibrary(LptModule /*module*/) {
+    SetLastError(ENOSYS);
+    return false;
+}
+
+LptScHandle LinuxPlatform::OpenSCManagerA(LptProc /*entry*/, const char* /*machineName*/,
+                                          const char* /*databaseName*/,
+                                          uint32_t /*desiredAccess*/) {
+    SetLastError(ENOSYS);
+    return nullptr;
+}
+
+LptScHandle LinuxPlatform::CreateServiceA(
+    LptProc /*entry*/, LptScHandle /*manager*/, const char* /*serviceName*/,
+    const char* /*displayName*/, uint32_t /*desiredAccess*/, uint32_t /*serviceType*/,
+    uint32_t /*startType*/, uint32_t /*errorControl*/, const char* /*binaryPathName*/,
+    const char* /*loadOrderGroup*/, uint32_t* /*tagId*/, const char* /*dependencies*/,
+    const char* /*serviceStartName*/, const char* /*password*/) {
+    SetLastError(ENOSYS);
+    return nullptr;
+}
+
+LptScHandle LinuxPlatform::OpenServiceA(LptProc /*entry*/, LptScHandle /*manager*/,
+                                        const char* /*serviceName*/, uint32_t /*desiredAccess*/) {
+    SetLastError(ENOSYS);
+    return nullptr;
+}
+
+bool LinuxPlatform::StartServiceA(LptProc /*entry*/, LptScHandle /*service*/, uint32_t /*argCount*/,
+                                  const char** /*argVector*/) {
+    SetLastError(ENOSYS);
+    return false;
+}
+
+bool LinuxPlatform::DeleteService(LptProc /*entry*/, LptScHandle /*service*/) {
+    SetLastError(ENOSYS);
+    return false;
+}
+
+bool LinuxPlatform::CloseServiceHandle(LptProc /*entry*/, LptScHandle /*handle*/) {
+    SetLastError(ENOSYS);
+    return false;
+}
+
+std::string LinuxPlatform::ModuleFileName() {
+    return Calls.ExecutablePath();
+}
+
+bool LinuxPlatform::DirectAccessGranted(uint16_t address) const {
+    if (!FIopermGranted) {
+        return false;
+    }
+    for (const uint16_t base : kLptBases) {
+        if (address >= base && address < base + kPortSpan) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An address outside the granted ranges would kill the process with SIGSEGV; it reads as
+// no port instead.
+void LinuxPlatform::PortOut(uint16_t address, uint8_t value) {
+    if (DirectAccessGranted(address)) {
+        Calls.Outb(address, value);
+    }
+}
+
+uint8_t LinuxPlatform::PortIn(uint16_t address) {
+    return DirectAccessGranted(address) ? Calls.Inb(address) : 0xFF;
+}
+
+LptPlatform& DefaultLptPlatform() {
+    static LinuxPlatform platform;
+    return platform;
+}

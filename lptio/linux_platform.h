@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "linux_system_calls.h"
+#include "lpt_platform.h"
+
+// The port connection's system on Linux. The driver device is ppdev: opening it claims every
+// /dev/parportN at one of the three standard bases. Direct port I/O is offered (as the 9x
+// family) only when ioperm grants the three port ranges. There is no service manager.
+// Error codes are errno numbers: 2 no port device, 13 no permission, 16 port busy.
+class LinuxPlatform : public LptPlatform {
+  public:
+    // root prefixes the /proc and /dev paths, for tests; empty on a real system.
+    explicit LinuxPlatform(LinuxSystemCalls& calls, std::string root = std::string());
+    LinuxPlatform();
+    ~LinuxPlatform() override;
+
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    bool GetVersionExA(LptOsVersionInfo& info) override;
+    void SetLastError(uint32_t code) override;
+    uint32_t GetLastError() override;
+    LptHandle CreateFileA(const char* name, uint32_t desiredAccess, uint32_t shareMode,
+                          uint32_t creationDisposition, uint32_t flagsAndAttributes) override;
+    bool DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer, uint32_t inSize,
+                         void* outBuffer, uint32_t outSize, uint32_t* bytesReturned) override;
+    bool CloseHandle(LptHandle handle) override;
+    LptModule LoadLibraryA(const char* fileName) override;
+    LptProc GetProcAddress(LptModule module, const char* procName) override;
+    bool FreeLibrary(LptModule module) override;
+    LptScHandle OpenSCManagerA(LptProc entry, const char* machineName, const char* databaseName,
+                               uint32_t desiredAccess) override;
+    LptScHandle CreateServiceA(LptProc entry, LptScHandle manager, const char* serviceName,
+                               const char* displayName, uint32_t desiredAccess,
+                               uint32_t serviceType, uint32_t startType, uint32_t errorControl,
+                               const char* binaryPathName, const char* loadOrderGroup,
+                               uint32_t* tagId, const char* dependencies,
+                               const char* serviceStartName, const char* password) override;
+    LptScHandle OpenServiceA(LptProc entry, LptScHandle manager, const char* serviceName,
+                             uint32_t desiredAccess) override;
+    bool StartServiceA(LptProc entry, LptScHandle service, uint32_t argCount,
+                       const char** argVector) override;
+    bool DeleteService(LptProc entry, LptScHandle service) override;
+    bool CloseServiceHandle(LptProc entry, LptScHandle handle) override;
+    std::string ModuleFileName() override;
+    void PortOut(uint16_t address, uint8_t value) override;
+    uint8_t PortIn(uint16_t address) override;
+
+    // The /dev/parportN nodes of the three bases (0x3BC, 0x378, 0x278 in this order), as
+    // the procfs tree lists them; empty where there is none.
+    std::array<std::string, 3> PortNodes();
+
+  private:
+    struct Device {
+        std::array<int, 3> Fds = {-1, -1, -1};  // by port: 0x3BC, 0x378, 0x278
+    };
+
+    Device* FindDevice(LptHandle handle);
+    int AccessRegister(const Device& device, uint8_t addressByte, uint8_t& data, bool write);
+    bool DirectAccessGranted(uint16_t address) const;
+    void CloseDevice(Device& device);
+
+    LinuxSystemCalls& Calls;
+    std::string Root;
+    bool FIopermTried = false;
+    bool FIopermGranted = false;
+    std::vector<std::unique_ptr<Device>> FDevices;
+};

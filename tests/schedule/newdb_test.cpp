@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ado_connection.h"
+#include "ado_table.h"
+#include "locale_time_format.h"
+#include "time_format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NewDbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zvonar-newdb-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        out_ = fs::temp_directory_path() / (folder_.filename().string() + ".out");
+        err_ = fs::temp_directory_path() / (folder_.filename().string() + ".err");
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        fs::remove(out_);
+        fs::remove(err_);
+    }
+
+    // Runs the tool in the folder; returns its exit status.
+    int Run() {
+        const std::string command = "cd '" + folder_.string() + "' && '" ZVONAR_NEWDB "' >'" +
+                                    out_.string() + "' 2>'" + err_.string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+    fs::path out_;
+    fs::path err_;
+};
+
+TEST_F(NewDbTest, MakesBothTablesWithOneRecordEach) {
+    ASSERT_EQ(Run(), 0) << Read(err_);
+    EXPECT_NE(Read(out_).find("Baza.db"), std::string::npos);
+    // Nothing but the database is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+
+    TADOConnection connection((folder_ / "Baza.db").string());
+    TADOTable zvon("ADOTable1", connection, "zvon");
+    TADOTable vkl("ADOTable2", connection, "vkl");
+    zvon.Open();
+    vkl.Open();
+    ASSERT_EQ(zvon.FieldCount(), 40);
+    ASSERT_EQ(vkl.FieldCount(), 40);
+    EXPECT_EQ(zvon.RecordCount(), 1);
+    EXPECT_EQ(vkl.RecordCount(), 1);
+
+    const TimeFormat format = TimeFormatFromLocale();
+    EXPECT_EQ(zvon.FieldByName("z1").AsString(), FormatTimeText(format, {8, 0, 0}));
+    EXPECT_EQ(zvon.FieldByName("z21").AsString(), FormatTimeText(format, {8, 45, 0}));
+    for (int k = 1; k <= 40; ++k) {
+        const std::string name = std::to_string(k);
+        EXPECT_EQ(zvon.Fields(k - 1).FieldName(), "z" + name);
+        EXPECT_EQ(vkl.Fields(k - 1).FieldName(), "r" + name);
+        EXPECT_FALSE(zvon.Fields(k - 1).AsString().empty()) << k;
+        const int lesson = k > 20 ? k - 20 : k;
+        EXPECT_EQ(vkl.Fields(k - 1).AsString(), lesson <= 7 ? "True" : "False") << k;
+    }
+}
+
+TEST_F(NewDbTest, RefusesAnExistingFile) {
+    const fs::path file = folder_ / "Baza.db";
+    std::ofstream(file) << "keep me";
+    EXPECT_EQ(Run(), 1);
+    EXPECT_NE(Read(err_).find("Baza.db already exists; nothing written"), std::string::npos);
+    EXPECT_EQ(Read(file), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "clock.h"
+#include "dialogs.h"
+#include "oprog.h"
+#include "simulated_platform.h"
+#include "times.h"
+
+// Every box the program would have shown, in order.
+class TRecordingDialogs : public TDialogs {
+  public:
+    struct Box {
+        bool error;
+        QString caption;
+        QString text;
+    };
+    void ShowError(const QString& caption, const QString& text) override;
+    void ShowMessage(const QString& caption, const QString& text) override;
+
+    std::vector<Box> boxes;
+    std::function<void()> whileOpen;  // runs inside each box, as its event loop would
+};
+
+class TFixedClock : public TClock {
+  public:
+    QDateTime Now() const override { return now; }
+    QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+};
+
+// A fresh working folder for the duration of a test.
+class TWorkingFolder {
+  public:
+    TWorkingFolder();
+    ~TWorkingFolder();
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+struct Timetable {
+    std::array<std::string, 40> times;  // "" writes NULL
+    std::array<bool, 40> flags{};
+};
+
+// A Baza.db in the working folder with the given record (or none).
+void WriteDatabase(const Timetable& timetable, bool withRecords = true);
+
+// The program's windows over the working folder's Baza.db on a simulated port.
+struct TProgramFixture {
+    explicit TProgramFixture(bool show = true);
+    ~TProgramFixture();
+
+    SimulatedPlatform platform;
+    TRecordingDialogs dialogs;
+    TFixedClock clock;
+    std::unique_ptr<TApplication> application;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<Toprogr> about;
+
+    void Create(bool show = true);
+    template <class T>
+    T* Find(const QString& name) const {
+        return form->findChild<T*>(name);
+    }
+    // The time text the bell timer would see at this time under Russian settings.
+    void SetTime(int hour, int minute, int second);
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTime>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "time_format.h"
+
+class TClock;
+class TDialogs;
+
+// The application object's services: the title, the error box, the time texts, the end
+// request, and which of the program's windows was active last.
+class TApplication : public QObject {
+    Q_OBJECT
+
+  public:
+    TApplication(TDialogs& dialogs, const TClock& clock, TimeFormat timeFormat, QString title);
+
+    TDialogs& Dialogs() const { return dialogs_; }
+    const TClock& Clock() const { return clock_; }
+    const QString& Title() const { return title_; }
+
+    const TimeFormat& CurrentTimeFormat() const { return timeFormat_; }
+    void SetTimeFormat(const TimeFormat& format) { timeFormat_ = format; }
+    // The time text of a time of day under the current settings.
+    QString TimeText(const QTime& time) const;
+
+    // The date in the user's short date format.
+    using DateFormatter = std::function<QString(const QDate&)>;
+    QString ShortDateText(const QDate& date) const { return shortDate_(date); }
+    void SetShortDateFormatter(DateFormatter formatter) { shortDate_ = std::move(formatter); }
+
+    // Runs one event handler; whatever it throws is shown in the error box, and the program
+    // goes on.
+    template <class Handler>
+    void Guard(Handler&& handler) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            ShowException(QString::fromStdString(error.what()));
+        } catch (...) {
+            ShowException(QStringLiteral("Unknown error"));
+        }
+    }
+    void ShowException(const QString& message);
+
+    // The end request: the event loop stops at its next turn; one made before the loop runs
+    // takes effect as soon as it starts.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    int Run();
+
+    // A window of the program. Its activation handler runs when it becomes active while
+    // another of the program's windows was the one active last (or none was yet); message
+    // boxes do not count as the program's windows.
+    void RegisterForm(QWidget* form, std::function<void()> onActivate = {});
+    QWidget* LastActiveForm() const { return lastActiveForm_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Form {
+        QWidget* widget;
+        std::function<void()> onActivate;
+    };
+
+    TDialogs& dialogs_;
+    const TClock& clock_;
+    TimeFormat timeFormat_;
+    QString title_;
+    DateFormatter shortDate_;
+    bool terminated_ = false;
+    bool running_ = false;
+    std::vector<Form> forms_;
+    QPointer<QWidget> lastActiveForm_;
+};

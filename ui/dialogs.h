@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The modal boxes the program shows; tests replace them.
+class TDialogs {
+  public:
+    virtual ~TDialogs() = default;
+    // Error icon, one OK button.
+    virtual void ShowError(const QString& caption, const QString& text) = 0;
+    // No icon, one OK button.
+    virtual void ShowMessage(const QString& caption, const QString& text) = 0;
+};

@@ -1,0 +1,22 @@
+#include "error_text.h"
+
+#include <QFileInfo>
+
+QString ApplicationTitleFor(const QString& programFilePath) {
+    QString name = QFileInfo(programFilePath).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ErrorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}

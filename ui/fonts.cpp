@@ -1,0 +1,20 @@
+#include "fonts.h"
+
+QFont MsSansSerif(int pointSize, bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"), pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QFont TimesNewRoman(int pointSize, bool bold, bool italic) {
+    QFont font(QStringLiteral("Times New Roman"), pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void InstallFontSubstitutes() {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                              QStringLiteral("Liberation Serif"));
+}

@@ -1,0 +1,49 @@
+#include "oprog.h"
+
+#include <QLabel>
+
+#include "fonts.h"
+#include "maker.h"
+
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const char* name, int left, int top, const QFont& font,
+                 const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+Toprogr::Toprogr(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("oprogr"));
+    setWindowTitle(QStringLiteral("О программе."));
+    setFont(MsSansSerif(8));
+    move(4, 74);
+    resize(1011, 654);
+
+    Label1 = AddLabel(this, "Label1", 280, 24, TimesNewRoman(14, true),
+                      QStringLiteral("Программа подачи звонков в учебном учреждении."));
+    Label2 = AddLabel(this, "Label2", 80, 72, TimesNewRoman(12, true),
+                      QStringLiteral("Внести расписание, проставить отметки возле необходимых "
+                                     "звонков (вкл.) и перейти в закладку \"Расписание "
+                                     "звонков\"."));
+    Label5 = AddLabel(this, "Label5", 344, 520, TimesNewRoman(12, true), QStringLiteral("Сайт:"));
+
+    QFont linkFont = TimesNewRoman(14, true);
+    linkFont.setUnderline(true);
+    Label4 = AddLabel(this, "Label4", 392, 520, linkFont, MakerAddress());
+    QPalette linkPalette = Label4->palette();
+    linkPalette.setColor(QPalette::WindowText, Qt::blue);
+    Label4->setPalette(linkPalette);
+    Label4->setCursor(Qt::PointingHandCursor);
+
+    Label3 = AddLabel(this, "Label3", 408, 568, TimesNewRoman(18, true), MakerName());
+    QPalette namePalette = Label3->palette();
+    namePalette.setColor(QPalette::WindowText, Qt::red);
+    Label3->setPalette(namePalette);
+}

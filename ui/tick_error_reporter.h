@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class TApplication;
+
+// Shows the errors of the bell timer's ticks without stopping the ticks: the box is opened
+// outside the tick, at most one is open at a time, ticks go on while it is open, and the
+// same error comes back no sooner than a minute after its box was closed. What is not shown
+// is counted.
+class TTickErrorReporter : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr qint64 kRepeatAfterMs = 60'000;
+
+    explicit TTickErrorReporter(TApplication& application, QObject* parent = nullptr);
+
+    void Report(const QString& message);
+
+    bool BoxOpen() const { return boxOpen_; }
+    long long Suppressed() const { return suppressed_; }
+
+  private:
+    void ShowQueued();
+
+    TApplication& application_;
+    bool boxOpen_ = false;
+    bool queued_ = false;
+    QString pending_;
+    QString lastShown_;
+    QElapsedTimer sinceClosed_;
+    long long suppressed_ = 0;
+};

@@ -1,0 +1,333 @@
+#include "times.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <vector>
+
+#include "ado_connection.h"
+#include "ado_table.h"
+#include "application.h"
+#include "bell_rules.h"
+#include "clock.h"
+#include "data_source.h"
+#include "db_edit.h"
+#include "dialogs.h"
+#include "fonts.h"
+#include "lpt_port_connection.h"
+#include "maker.h"
+#include "oprog.h"
+#include "schedule_editor.h"
+#include "second_timer.h"
+#include "start_banner.h"
+#include "tick_error_reporter.h"
+
+namespace {
+
+constexpr int kClientWidth = 735;
+constexpr int kClientHeight = 550;
+
+QLabel* AddLabel(QWidget* parent, const char* name, int left, int top, const QFont& font,
+                 const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void SetBackground(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// The connection lives to the end of the process and is never released: its destructor
+// would delete a driver service that it registered, and the system closes its handles when
+// the process ends.
+TLptPortConnection* KeepForProcessLifetime(std::unique_ptr<TLptPortConnection> connection) {
+    static auto* const kept = new std::vector<TLptPortConnection*>;
+    kept->push_back(connection.release());
+    return kept->back();
+}
+
+}  // namespace
+
+TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent)
+    : QMainWindow(parent),
+      application_(application),
+      platform_(platform),
+      ADOConnection1(std::make_unique<TADOConnection>("Baza.db")),
+      ADOTable1(std::make_unique<TADOTable>("ADOTable1", *ADOConnection1, "zvon")),
+      ADOTable2(std::make_unique<TADOTable>("ADOTable2", *ADOConnection1, "vkl")),
+      DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
+      DataSource2(std::make_unique<TDataSource>(*ADOTable2)) {
+    setObjectName(QStringLiteral("Form1"));
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource2->setObjectName(QStringLiteral("DataSource2"));
+    setWindowTitle(QStringLiteral("Подача звонков"));
+    setFont(MsSansSerif(8));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    SetBackground(client, QColor(220, 225, 241));
+    setCentralWidget(client);
+
+    CreateTopStrip(client);
+    CreatePages(client);
+    CreateBottomStrip(client);
+    CreateMenu();
+
+    // The bell timer runs from the moment it exists: any message loop, an error box's
+    // included, delivers its ticks from here on.
+    tickErrors_ = new TTickErrorReporter(application_, this);
+    Timer1 = new TSecondTimer(application_.Clock(), this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &TSecondTimer::Timer, this, &TForm1::Timer1Timer);
+
+    // A fixed border: the client area below the menu bar keeps its size.
+    adjustSize();
+    setFixedSize(size());
+    move(167, 72);
+
+    OpenStore();
+    application_.Guard([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateTopStrip(QWidget* client) {
+    const QFont strip = TimesNewRoman(12, true);
+    Label1 = AddLabel(client, "Label1", 32, 16, strip);
+    Label3 = AddLabel(client, "Label3", 392, 16, strip, QStringLiteral("Время:"));
+    Label2 = AddLabel(client, "Label2", 448, 16, strip);
+    Label4 = AddLabel(client, "Label4", 584, 16, strip, QStringLiteral("LPT порт"));
+
+    ComboBox1 = new QComboBox(client);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setGeometry(656, 13, 57, 24);
+    ComboBox1->setFont(MsSansSerif(10, true));
+    QPalette palette = ComboBox1->palette();
+    palette.setColor(QPalette::Base, QColor(212, 208, 200));  // inactive caption text
+    ComboBox1->setPalette(palette);
+    ComboBox1->setToolTip(QStringLiteral("Адрес текущего базового порта LPT"));
+    ComboBox1->setEditText(QStringLiteral("<...>"));
+}
+
+void TForm1::CreatePages(QWidget* client) {
+    PageControl1 = new QTabWidget(client);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(24, 48, 689, 449);
+    PageControl1->setFont(MsSansSerif(8, true));
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Расписание звонков"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Редактирование звонков"));
+
+    CreateTimetableDisplay(TabSheet1);
+    editor_ = new TScheduleEditor(TabSheet2, *DataSource2, application_, this);
+    connect(editor_->Button1(), &QAbstractButton::clicked, this, &TForm1::Button1Click);
+    PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TForm1::CreateTimetableDisplay(QWidget* page) {
+    GroupBox1 = new QGroupBox(QStringLiteral("Занятия"), page);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(16, 8, 649, 409);
+    GroupBox1->setFont(MsSansSerif(8, true));
+    const QColor background(187, 225, 227);
+    SetBackground(GroupBox1, background);
+
+    int labelNumber = 0;
+    const auto addCaption = [&](int left, int top, const QFont& font, const QString& text) {
+        auto* label = new QLabel(text, GroupBox1);
+        label->setObjectName(QStringLiteral("GroupLabel%1").arg(++labelNumber));
+        label->setFont(font);
+        label->move(left, top);
+        label->adjustSize();
+    };
+    const QFont heading = MsSansSerif(8, true);
+    for (int half = 0; half < 2; ++half) {
+        addCaption(80 + 296 * half, 24, heading, QStringLiteral("Начало"));
+        addCaption(184 + 296 * half, 24, heading, QStringLiteral("Конец"));
+    }
+
+    const QFont number = MsSansSerif(12, true);
+    for (int lesson = 1; lesson <= 20; ++lesson) {
+        const bool right = lesson > 10;
+        const int row = (lesson - 1) % 10;
+        const int top = 48 + 32 * row;
+        const int numberLeft = right ? 328 : (lesson == 10 ? 32 : 40);
+        addCaption(numberLeft, top, number, QStringLiteral("%1.").arg(lesson));
+
+        const int startSlot = lesson;
+        const int endSlot = lesson + 20;
+        const int startLeft = right ? 368 : 72;
+        const int endLeft = right ? 464 : 168;
+        for (const auto& [slot, left] : {std::pair{startSlot, startLeft}, {endSlot, endLeft}}) {
+            auto* edit = new TDBEdit(*DataSource1, QStringLiteral("z%1").arg(slot), GroupBox1);
+            edit->setObjectName(QStringLiteral("DBEdit%1").arg(slot));
+            edit->setGeometry(left, top, 65, 21);
+            edit->setFont(MsSansSerif(8, true));
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, background);
+            edit->setPalette(palette);
+            displayEdits_.at(static_cast<size_t>(slot - 1)) = edit;
+        }
+    }
+}
+
+void TForm1::CreateBottomStrip(QWidget* client) {
+    Label38 = AddLabel(client, "Label38", 48, 504, MsSansSerif(8));
+    Label35 = AddLabel(client, "Label35", 296, 512, TimesNewRoman(14, true, true), MakerName());
+    SetTextColor(Label35, QColor(0, 0, 128));
+}
+
+void TForm1::CreateMenu() {
+    N1 = menuBar()->addMenu(QStringLiteral("Управление"));
+    N1->setObjectName(QStringLiteral("N1"));
+    QAction* N3 = N1->addAction(QStringLiteral("Закрыть"));
+    N3->setObjectName(QStringLiteral("N3"));
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    QAction* N2 = menuBar()->addAction(QStringLiteral("О программе"));
+    N2->setObjectName(QStringLiteral("N2"));
+    connect(N2, &QAction::triggered, this, &TForm1::N2Click);
+}
+
+void TForm1::OpenStore() {
+    // Each component reports its own failure; the program runs on with what is closed.
+    application_.Guard([this] { ADOConnection1->Open(); });
+    application_.Guard([this] { ADOTable1->Open(); });
+    application_.Guard([this] { ADOTable2->Open(); });
+}
+
+void TForm1::SetLabel(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+void TForm1::FormCreate() {
+    LptConnection = KeepForProcessLifetime(std::make_unique<TLptPortConnection>(platform_));
+    if (!LptConnection->IsReady()) {
+        const uint32_t code = platform_.GetLastError();
+        application_.Dialogs().ShowMessage(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Ошибка при создании объекта Lpt,  драйвер ERROR,  код = ") +
+                QString::number(code));
+        application_.Terminate();
+    }
+
+    ComboBox1->clear();
+    ComboBox1->setEditText(QString());
+    for (const auto& port : kBellPorts) {
+        if (LptConnection->DetectPort(port.code)) {
+            ComboBox1->addItem(QString::fromLatin1(port.label));
+        }
+    }
+    if (ComboBox1->count() > 0) {
+        ComboBox1->setCurrentIndex(0);
+        ComboBox1->setEditText(ComboBox1->itemText(0));
+    }
+}
+
+void TForm1::FormActivate() {
+    const QDate today = application_.Clock().Now().date();
+    SetLabel(Label1, StartBanner(today, application_.ShortDateText(today)));
+    editor_->Load(*ADOTable1);
+}
+
+void TForm1::N2Click() {
+    if (oprogr == nullptr) {
+        return;
+    }
+    oprogr->show();
+    oprogr->raise();
+    oprogr->activateWindow();
+}
+
+void TForm1::N3Click() {
+    application_.Terminate();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    application_.Guard([this] { application_.Terminate(); });
+    event->accept();
+}
+
+void TForm1::Button1Click() {
+    application_.Guard([this] { editor_->Save(*ADOTable1, *ADOTable2); });
+}
+
+uint8_t TForm1::SelectedPortCode() const {
+    return PortCodeForText(ComboBox1->currentText());
+}
+
+bool TForm1::BellLineIsOn() {
+    // A tick can come before FormCreate has made the connection: no port access then.
+    if (LptConnection == nullptr) {
+        return false;
+    }
+    return (LptConnection->ReadPort(SelectedPortCode(), 0) & kBellLineMask) != 0;
+}
+
+void TForm1::ToggleBellLine() {
+    if (LptConnection == nullptr) {
+        return;
+    }
+    const uint8_t value = LptConnection->ReadPort(SelectedPortCode(), 0);
+    LptConnection->WritePort(SelectedPortCode(), 0, value ^ kBellLineMask);
+}
+
+void TForm1::SwitchBellOffAtEnd() {
+    if (BellLineIsOn()) {
+        ToggleBellLine();
+    }
+}
+
+void TForm1::Timer1Timer() {
+    try {
+        SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
+        const QString current = application_.TimeText(application_.Clock().Now().time());
+        const QString stop = StopText(current);
+
+        const int columns = ADOTable1->FieldCount();
+        for (int i = 0; i < columns; ++i) {
+            const QString slot = QString::fromStdString(ADOTable1->Fields(i).AsString());
+            const QString flag = QString::fromStdString(ADOTable2->Fields(i).AsString());
+            if (slot == current && flag == QLatin1String("True")) {
+                SetLabel(Label38, stop);
+                if (!BellLineIsOn()) {
+                    ToggleBellLine();
+                }
+            }
+            if (current == stop) {
+                SetLabel(Label38, QStringLiteral("окончание звонка"));
+                if (BellLineIsOn()) {
+                    ToggleBellLine();
+                }
+            }
+            ADOTable1->Next();
+        }
+    } catch (const std::exception& error) {
+        // Never a box inside the tick: that would hold the timer up for as long as it is open.
+        tickErrors_->Report(QString::fromStdString(error.what()));
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class LptPlatform;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class TADOConnection;
+class TADOTable;
+class TApplication;
+class TDataSource;
+class TDBEdit;
+class TLptPortConnection;
+class Toprogr;
+class TScheduleEditor;
+class TSecondTimer;
+class TTickErrorReporter;
+
+// The main window: the clock, the port box, the timetable display, the editor, the bell
+// status and the bell timer.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    static constexpr int kSlots = 40;
+
+    // Creates the components, arms the bell timer, opens the store (each component that
+    // cannot open shows its own error box) and runs FormCreate.
+    TForm1(TApplication& application, LptPlatform& platform, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // "О программе" shows this window.
+    void SetAboutWindow(Toprogr* about) { oprogr = about; }
+
+    void FormCreate();
+    void FormActivate();
+    void N2Click();
+    void N3Click();
+    void Timer1Timer();
+    void Button1Click();
+
+    uint8_t SelectedPortCode() const;
+    bool BellLineIsOn();
+    void ToggleBellLine();
+    // On the way out a ring in progress is cut off, so the relay is not left closed.
+    void SwitchBellOffAtEnd();
+
+    TADOConnection& Connection() const { return *ADOConnection1; }
+    TADOTable& Times() const { return *ADOTable1; }
+    TADOTable& Flags() const { return *ADOTable2; }
+    TLptPortConnection* PortConnection() const { return LptConnection; }
+    TScheduleEditor& Editor() const { return *editor_; }
+    TTickErrorReporter& TickErrors() const { return *tickErrors_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateTopStrip(QWidget* client);
+    void CreatePages(QWidget* client);
+    void CreateTimetableDisplay(QWidget* page);
+    void CreateBottomStrip(QWidget* client);
+    void CreateMenu();
+    void OpenStore();
+    void SetLabel(QLabel* label, const QString& text);
+
+    TApplication& application_;
+    LptPlatform& platform_;
+
+    // The store outlives the data sources, which outlive nothing that uses them.
+    std::unique_ptr<TADOConnection> ADOConnection1;
+    std::unique_ptr<TADOTable> ADOTable1;
+    std::unique_ptr<TADOTable> ADOTable2;
+    std::unique_ptr<TDataSource> DataSource1;
+    std::unique_ptr<TDataSource> DataSource2;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    std::array<TDBEdit*, kSlots> displayEdits_{};
+    QLabel* Label38 = nullptr;
+    QLabel* Label35 = nullptr;
+    QMenu* N1 = nullptr;
+    TSecondTimer* Timer1 = nullptr;
+    TTickErrorReporter* tickErrors_ = nullptr;
+    TScheduleEditor* editor_ = nullptr;
+
+    Toprogr* oprogr = nullptr;
+    TLptPortConnection* LptConnection = nullptr;
+};

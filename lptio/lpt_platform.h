@@ -7,12 +7,14 @@
 // The names and arguments are those of the Win32 calls the connection was written against;
 // each build supplies a platform (Linux, Win32, simulated) that gives them their meaning.
 
-using LptHandle = void*;    // a device handle; kInvalidHandleValue when there is none
-using LptModule = void*;    // a loaded library; nullptr when there is none
-using LptScHandle = void*;  // a service-manager or service handle; nullptr on failure
-using LptProc = void (*)(); // an entry point looked up in a loaded library
+using LptHandle = void*;     // a device handle; kInvalidHandleValue when there is none
+using LptModule = void*;     // a loaded library; nullptr when there is none
+using LptScHandle = void*;   // a service-manager or service handle; nullptr on failure
+using LptProc = void (*)();  // an entry point looked up in a loaded library
 
-inline const LptHandle kInvalidHandleValue = reinterpret_cast<LptHandle>(static_cast<intptr_t>(-1));
+// The system's own value for "no handle" is the pointer with every bit set.
+inline const LptHandle kInvalidHandleValue =
+    reinterpret_cast<LptHandle>(static_cast<intptr_t>(-1));  // NOLINT(performance-no-int-to-ptr)
 
 // The layout of OSVERSIONINFOA; the caller sets OSVersionInfoSize to 148.
 struct LptOsVersionInfo {
@@ -25,7 +27,7 @@ struct LptOsVersionInfo {
 };
 
 class LptPlatform {
-public:
+  public:
     virtual ~LptPlatform() = default;
 
     virtual bool GetVersionExA(LptOsVersionInfo& info) = 0;

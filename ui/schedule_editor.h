@@ -22,6 +22,7 @@ class TScheduleEditor : public QObject {
 
   public:
     static constexpr int kSlots = kEntrySlots;
+    static constexpr size_t kEdits = 2 * size_t{kSlots};
 
     TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource, TApplication& application,
                     QObject* parent = nullptr);
@@ -46,7 +47,7 @@ class TScheduleEditor : public QObject {
 
     TApplication& application_;
     QPushButton* button_ = nullptr;
-    std::array<QLineEdit*, 2 * kSlots> edits_{};
-    std::array<TUpDown*, 2 * kSlots> upDowns_{};
+    std::array<QLineEdit*, kEdits> edits_{};
+    std::array<TUpDown*, kEdits> upDowns_{};
     std::array<TDBCheckBox*, kSlots> checkBoxes_{};
 };

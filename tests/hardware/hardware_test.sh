@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The emulated-PC test of the port connection's Linux platform.
+#
+#   hardware_test.sh prepare CACHE WORK GUEST INIT SETUP
+#       installs the emulator, fetches a Debian kernel and its three parallel-port modules
+#       into CACHE (once), and packs WORK/initramfs.cpio.gz with busybox, the modules, the
+#       guest program GUEST and the init script INIT.
+#   hardware_test.sh boot CACHE WORK NAME [BASE...]
+#       boots that initramfs with a parallel port at each BASE (0x378, 0x278) and judges the
+#       checks the guest printed on its serial console (WORK/NAME.log).
+set -euo pipefail
+
+kernel_package() {
+  apt-cache depends linux-image-amd64 2>/dev/null |
+    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
+}
+
+fetch_kernel() {
+  local cache=$1 pkg dir tmp
+  pkg=$(kernel_package)
+  if [ -z "$pkg" ]; then
+    apt-get update -qq
+    pkg=$(kernel_package)
+  fi
+  [ -n "$pkg" ] || { echo "hardware: no kernel package found for linux-image-amd64" >&2; exit 1; }
+  dir=$cache/$pkg
+  if [ ! -e "$dir/complete" ]; then
+    echo "hardware: fetching $pkg"
+    rm -rf "$dir"
+    tmp=$(mktemp -d "$cache/fetch.XXXXXX")
+    # Into a private folder that apt's _apt user cannot enter: no sandbox for this download.
+    (cd "$tmp" && apt-get download -q=2 -o APT::Sandbox::User=root "$pkg")
+    mkdir -p "$tmp/root" "$dir"
+    # Only the four files, not the whole package: the kernel is never installed here.
+    dpkg-deb --fsys-tarfile "$tmp"/*.deb |
+      tar -x -C "$tmp/root" --wildcards './boot/vmlinuz-*' '*/parport.ko*' \
+        '*/parport_pc.ko*' '*/ppdev.ko*'
+    cp "$tmp"/root/boot/vmlinuz-* "$dir/vmlinuz"
+    local module
+    for module in parport parport_pc ppdev; do
+      local found
+      found=$(find "$tmp/root/lib" -name "$module.ko*" | head -n1)
+      case $found in
+        *.ko) cp "$found" "$dir/$module.ko" ;;
+        *.ko.xz) xz -dc "$found" >"$dir/$module.ko" ;;
+        *.ko.zst) zstd -qdc "$found" >"$dir/$module.ko" ;;
+        *) echo "hardware: $module not in $pkg" >&2; exit 1 ;;
+      esac
+    done
+    rm -rf "$tmp"
+    touch "$dir/complete"
+  fi
+  ln -sfn "$pkg" "$cache/current"
+}
+
+prepare() {
+  local cache=$1 work=$2 guest=$3 init=$4 setup=$5 root
+  "$setup" hardware
+  mkdir -p "$cache" "$work"
+  fetch_kernel "$cache"
+  root=$(mktemp -d "$work/root.XXXXXX")
+  # mktemp made it 0700, which would lock every user but root out of the guest.
+  chmod 755 "$root"
+  mkdir -p "$root/bin" "$root/lib/modules" "$root/proc" "$root/sys" "$root/dev"
+  cp /bin/busybox "$root/bin/busybox"
+  cp "$guest" "$root/bin/lpt_guest"
+  cp "$init" "$root/init"
+  chmod 755 "$root/init" "$root/bin/lpt_guest"
+  cp "$cache"/current/*.ko "$root/lib/modules/"
+  (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.cpio.gz.new"
+  mv "$work/initramfs.cpio.gz.new" "$work/initramfs.cpio.gz"
+  rm -rf "$root"
+  echo "hardware: kernel $(readlink "$cache/current"), initramfs" \
+    "$(du -k "$work/initramfs.cpio.gz" | cut -f1) KiB"
+}
+
+boot() {
+  local cache=$1 work=$2 name=$3
+  shift 3
+  local log=$work/$name.log accel=(-accel tcg -cpu qemu64) devices=() irqs=(7 3) list=() i
+  # /dev/kvm alone proves nothing: a paravirtual kvm module hangs a stock kernel at boot.
+  if { [ -e /sys/module/kvm_intel ] || [ -e /sys/module/kvm_amd ]; } && [ -w /dev/kvm ]; then
+    accel=(-accel kvm -cpu host)
+  fi
+  # IRQ 5 is level-triggered in the emulated ACPI tables and floods ppdev with interrupts.
+  i=0
+  for base in "$@"; do
+    devices+=(-chardev "null,id=p$i" -device "isa-parallel,chardev=p$i,index=$i,iobase=$base,irq=${irqs[i]}")
+    list+=("${base#0x}")
+    i=$((i + 1))
+  done
+  local ports
+  ports=$(IFS=,; echo "${list[*]:--}")
+  local start=$SECONDS status=0
+  # -nodefaults: no default parallel port and no VGA card, whose registers cover 0x3BC.
+  timeout "${ZVONAR_HARDWARE_TIMEOUT:-180}" qemu-system-x86_64 "${accel[@]}" -machine pc \
+    -m 256 -smp 1 -nodefaults -display none -no-reboot -monitor none -serial "file:$log" \
+    "${devices[@]}" -kernel "$cache/current/vmlinuz" -initrd "$work/initramfs.cpio.gz" \
+    -append "console=ttyS0 panic=-1 quiet lptports=$ports" </dev/null || status=$?
+
+  local lines passed failed
+  lines=$(tr -d '\r' <"$log" | grep -o 'ZV \(PASS\|FAIL\|DONE\).*' || true)
+  printf '%s\n' "$lines" | grep -v '^ZV DONE' || true
+  passed=$(printf '%s\n' "$lines" | grep -c '^ZV PASS' || true)
+  failed=$(printf '%s\n' "$lines" | grep -c '^ZV FAIL' || true)
+  if ! printf '%s\n' "$lines" | grep -q '^ZV DONE'; then
+    echo "ZV FAIL boot: the guest did not finish (emulator status $status); end of $log:"
+    tail -n 30 "$log" | tr -d '\r'
+    failed=$((failed + 1))
+  fi
+  echo "hardware: ports [$ports], ${accel[1]}, $((SECONDS - start)) s"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
+command=${1:-}
+shift || true
+case $command in
+  prepare) prepare "$@" ;;
+  boot) boot "$@" ;;
+  *) echo "usage: $0 prepare CACHE WORK GUEST INIT SETUP | boot CACHE WORK NAME [BASE...]" >&2; exit 2 ;;
+esac

@@ -12,7 +12,7 @@ flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fn
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DZVONAR_WERROR=ON -DZVONAR_FUZZ=ON >/dev/null
+  -DZVONAR_WERROR=ON -DZVONAR_HARDWARE_TEST=OFF -DZVONAR_FUZZ=ON >/dev/null
 mapfile -t fuzzers < <(cd "$top/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 cmake --build "$build" --target "${fuzzers[@]}"
 

@@ -3,21 +3,8 @@
 #include <QLabel>
 
 #include "fonts.h"
+#include "form_layout.h"
 #include "maker.h"
-
-namespace {
-
-QLabel* AddLabel(QWidget* parent, const char* name, int left, int top, const QFont& font,
-                 const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-}  // namespace
 
 Toprogr::Toprogr(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("oprogr"));
@@ -37,13 +24,9 @@ Toprogr::Toprogr(QWidget* parent) : QWidget(parent, Qt::Window) {
     QFont linkFont = TimesNewRoman(14, true);
     linkFont.setUnderline(true);
     Label4 = AddLabel(this, "Label4", 392, 520, linkFont, MakerAddress());
-    QPalette linkPalette = Label4->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    Label4->setPalette(linkPalette);
+    SetTextColor(Label4, Qt::blue);
     Label4->setCursor(Qt::PointingHandCursor);
 
     Label3 = AddLabel(this, "Label3", 408, 568, TimesNewRoman(18, true), MakerName());
-    QPalette namePalette = Label3->palette();
-    namePalette.setColor(QPalette::WindowText, Qt::red);
-    Label3->setPalette(namePalette);
+    SetTextColor(Label3, Qt::red);
 }

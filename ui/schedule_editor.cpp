@@ -9,6 +9,7 @@
 #include "application.h"
 #include "data_source.h"
 #include "db_check_box.h"
+#include "form_layout.h"
 #include "up_down.h"
 
 namespace {
@@ -122,9 +123,7 @@ void TScheduleEditor::CreateLabels(QWidget* tabSheet) {
         const int left = lesson > 10 ? 344 : (lesson == 10 ? 24 : 32);
         QLabel* label = add(left, 40 + 24 * row, QStringLiteral("%1.").arg(lesson));
         label->setFont(lessonFont);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::red);
-        label->setPalette(palette);
+        SetTextColor(label, Qt::red);
         label->adjustSize();
     }
 }

@@ -18,6 +18,7 @@
 #include "db_edit.h"
 #include "dialogs.h"
 #include "fonts.h"
+#include "form_layout.h"
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
@@ -30,29 +31,6 @@ namespace {
 
 constexpr int kClientWidth = 735;
 constexpr int kClientHeight = 550;
-
-QLabel* AddLabel(QWidget* parent, const char* name, int left, int top, const QFont& font,
-                 const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-void SetBackground(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-void SetTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 // The connection lives to the end of the process and is never released: its destructor
 // would delete a driver service that it registered, and the system closes its handles when

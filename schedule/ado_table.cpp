@@ -12,6 +12,7 @@
 
 #include "ado_connection.h"
 #include "database_error.h"
+#include "sql_identifier.h"
 
 namespace {
 
@@ -40,18 +41,6 @@ bool Contains(std::string_view text, std::string_view part) {
         }
     }
     return false;
-}
-
-// Names come from the file; never paste them into SQL unquoted.
-std::string Quote(std::string_view identifier) {
-    std::string quoted = "\"";
-    for (char c : identifier) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
 }
 
 // A Boolean column reads as "True" or "False": numbers by zero or not, the texts "true" and
@@ -137,8 +126,9 @@ void TADOTable::Open() {
     std::vector<std::unique_ptr<TField>> fields;
     std::vector<Impl::Record> records;
     try {
-        SQLite::Statement query(connection_.Database(),
-                                "SELECT rowid, * FROM " + Quote(tableName_) + " ORDER BY rowid");
+        SQLite::Statement query(
+            connection_.Database(),
+            "SELECT rowid, * FROM " + QuoteSqlIdentifier(tableName_) + " ORDER BY rowid");
         for (int i = 1; i < query.getColumnCount(); ++i) {
             std::string declared;
             try {
@@ -260,23 +250,25 @@ void TADOTable::Post() {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             std::string sql;
             if (inserting && modified.empty()) {
-                sql = "INSERT INTO " + Quote(tableName_) + " DEFAULT VALUES";
+                sql = "INSERT INTO " + QuoteSqlIdentifier(tableName_) + " DEFAULT VALUES";
             } else if (inserting) {
                 std::string names;
                 std::string marks;
                 for (std::size_t i : modified) {
-                    names += (names.empty() ? "" : ", ") + Quote(fields_[i]->FieldName());
+                    names +=
+                        (names.empty() ? "" : ", ") + QuoteSqlIdentifier(fields_[i]->FieldName());
                     marks += marks.empty() ? "?" : ", ?";
                 }
-                sql =
-                    "INSERT INTO " + Quote(tableName_) + " (" + names + ") VALUES (" + marks + ")";
+                sql = "INSERT INTO " + QuoteSqlIdentifier(tableName_) + " (" + names +
+                      ") VALUES (" + marks + ")";
             } else {
                 std::string assignments;
                 for (std::size_t i : modified) {
-                    assignments +=
-                        (assignments.empty() ? "" : ", ") + Quote(fields_[i]->FieldName()) + " = ?";
+                    assignments += (assignments.empty() ? "" : ", ") +
+                                   QuoteSqlIdentifier(fields_[i]->FieldName()) + " = ?";
                 }
-                sql = "UPDATE " + Quote(tableName_) + " SET " + assignments + " WHERE rowid = ?";
+                sql = "UPDATE " + QuoteSqlIdentifier(tableName_) + " SET " + assignments +
+                      " WHERE rowid = ?";
             }
             SQLite::Statement write(db, sql);
             int index = 1;
@@ -296,7 +288,7 @@ void TADOTable::Post() {
             }
             // Memory takes what the file now holds, after SQLite's own conversions.
             SQLite::Statement reread(
-                db, "SELECT rowid, * FROM " + Quote(tableName_) + " WHERE rowid = ?");
+                db, "SELECT rowid, * FROM " + QuoteSqlIdentifier(tableName_) + " WHERE rowid = ?");
             reread.bind(1, rowid);
             if (!reread.executeStep() || reread.getColumnCount() != FieldCount() + 1) {
                 Fail("The table changed its layout since it was opened");

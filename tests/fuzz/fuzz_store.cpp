@@ -17,6 +17,7 @@
 #include "ado_connection.h"
 #include "ado_table.h"
 #include "database_error.h"
+#include "sql_identifier.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ std::string FileName() {
         return std::string(dir) + "/zvonar-fuzz-store-" + std::to_string(getpid()) + ".db";
     }();
     return name;
-}
-
-std::string Quote(const std::string& identifier) {
-    std::string quoted = "\"";
-    for (char c : identifier) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
 }
 
 void BindValue(FuzzedDataProvider& input, SQLite::Statement& insert, int index) {
@@ -74,14 +64,14 @@ void MakeTable(FuzzedDataProvider& input, SQLite::Database& db, const std::strin
     if (input.ConsumeBool()) {
         columns = input.ConsumeIntegralInRange(1, 45);
     }
-    std::string create = "CREATE TABLE " + Quote(name) + " (";
+    std::string create = "CREATE TABLE " + QuoteSqlIdentifier(name) + " (";
     for (int i = 0; i < columns; ++i) {
         std::string column = std::string(1, prefix) + std::to_string(i + 1);
         if (input.ConsumeIntegralInRange(0, 7) == 0) {
             column = input.ConsumeRandomLengthString(12);
         }
         std::string type = kTypes[input.ConsumeIntegralInRange<size_t>(0, std::size(kTypes) - 1)];
-        create += (i ? ", " : "") + Quote(column) + " " + type;
+        create += (i ? ", " : "") + QuoteSqlIdentifier(column) + " " + type;
     }
     db.exec(create + ")");
     const int records = input.ConsumeIntegralInRange(0, 3);
@@ -89,7 +79,8 @@ void MakeTable(FuzzedDataProvider& input, SQLite::Database& db, const std::strin
     for (int i = 0; i < columns; ++i) {
         marks += i ? ", ?" : "?";
     }
-    SQLite::Statement insert(db, "INSERT INTO " + Quote(name) + " VALUES (" + marks + ")");
+    SQLite::Statement insert(db,
+                             "INSERT INTO " + QuoteSqlIdentifier(name) + " VALUES (" + marks + ")");
     for (int r = 0; r < records; ++r) {
         for (int i = 0; i < columns; ++i) {
             BindValue(input, insert, i + 1);

@@ -13,6 +13,7 @@
 #include "ado_table.h"
 #include "application.h"
 #include "bell_rules.h"
+#include "bell_tick.h"
 #include "clock.h"
 #include "data_source.h"
 #include "db_edit.h"
@@ -284,26 +285,9 @@ void TForm1::Timer1Timer() {
     try {
         SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
         const QString current = application_.TimeText(application_.Clock().Now().time());
-        const QString stop = StopText(current);
-
-        const int columns = ADOTable1->FieldCount();
-        for (int i = 0; i < columns; ++i) {
-            const QString slot = QString::fromStdString(ADOTable1->Fields(i).AsString());
-            const QString flag = QString::fromStdString(ADOTable2->Fields(i).AsString());
-            if (slot == current && flag == QLatin1String("True")) {
-                SetLabel(Label38, stop);
-                if (!BellLineIsOn()) {
-                    ToggleBellLine();
-                }
-            }
-            if (current == stop) {
-                SetLabel(Label38, QStringLiteral("окончание звонка"));
-                if (BellLineIsOn()) {
-                    ToggleBellLine();
-                }
-            }
-            ADOTable1->Next();
-        }
+        RunBellTick(current, *ADOTable1, *ADOTable2,
+                    {[this] { return BellLineIsOn(); }, [this] { ToggleBellLine(); },
+                     [this](const QString& text) { SetLabel(Label38, text); }});
     } catch (const std::exception& error) {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));

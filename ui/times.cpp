@@ -234,12 +234,14 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::N2Click() {
-    if (oprogr == nullptr) {
-        return;
-    }
-    oprogr->show();
-    oprogr->raise();
-    oprogr->activateWindow();
+    application_.Guard([this] {
+        if (oprogr == nullptr) {
+            return;
+        }
+        oprogr->show();
+        oprogr->raise();
+        oprogr->activateWindow();
+    });
 }
 
 void TForm1::N3Click() {

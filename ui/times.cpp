@@ -245,7 +245,7 @@ void TForm1::N2Click() {
 }
 
 void TForm1::N3Click() {
-    application_.Terminate();
+    application_.Guard([this] { application_.Terminate(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

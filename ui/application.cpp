@@ -68,7 +68,8 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-    } else if (event->type() == QEvent::LocaleChange && watched == forms_.front().widget) {
+    } else if (event->type() == QEvent::LocaleChange && !forms_.empty() &&
+               watched == forms_.front().widget) {
         // The user's settings changed: new time texts take the new form.
         timeFormat_ = TimeFormatFromLocale();
     }

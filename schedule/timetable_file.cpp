@@ -30,7 +30,7 @@ TimetableRecord FirstTimetable(const TimeFormat& format) {
         int minute = shiftStart;
         for (int n = 1; n <= kShiftLessons; ++n, ++lesson) {
             const auto start = static_cast<size_t>(lesson);
-            const auto end = static_cast<size_t>(lesson + kLessons);
+            const auto end = start + size_t{kLessons};
             record.Times.at(start) = Clock(format, minute);
             record.Times.at(end) = Clock(format, minute + kLessonMinutes);
             record.Rings.at(start) = record.Rings.at(end) = lesson < kRingingLessons;

@@ -18,6 +18,7 @@
 #include "linux_host_calls.h"
 #include "lpt_constants.h"
 #include "lpt_port_connection.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -103,14 +104,7 @@ class FakeCalls : public LinuxHostCalls {
 
 class LinuxPlatformTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lptio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
-        fs::create_directories(Root + "/proc/sys/dev/parport/default");
-    }
-
-    void TearDown() override { fs::remove_all(Root); }
+    void SetUp() override { fs::create_directories(Root + "/proc/sys/dev/parport/default"); }
 
     // A port as parport_pc lists it: "base ecr" in decimal.
     void AddParport(int number, const std::string& baseAddr) {
@@ -136,7 +130,8 @@ class LinuxPlatformTest : public ::testing::Test {
         Calls.OpenResults[Node(1)] = 11;
     }
 
-    std::string Root;
+    TScratchFolder Scratch;
+    std::string Root = Scratch.Folder().string();
     FakeCalls Calls;
 };
 

@@ -2,26 +2,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <stdlib.h>
-
-#include <stdexcept>
 
 #include "ado_table.h"
-
-namespace fs = std::filesystem;
-
-TScratchFolder::TScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zvonar-safety-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
-
-TScratchFolder::~TScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
 
 namespace {
 

@@ -1,23 +1,10 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <string>
 
+#include "scratch_folder.h"
 #include "timetable_file.h"
-
-// A fresh folder that is removed with everything in it at the end.
-class TScratchFolder {
-  public:
-    TScratchFolder();
-    ~TScratchFolder();
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Two timetables that differ in every time and every flag, so any mix of them shows.
 TimetableRecord TimetableA();

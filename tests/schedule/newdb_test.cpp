@@ -10,6 +10,7 @@
 #include "ado_connection.h"
 #include "ado_table.h"
 #include "locale_time_format.h"
+#include "scratch_folder.h"
 #include "time_format.h"
 
 namespace fs = std::filesystem;
@@ -18,17 +19,10 @@ namespace {
 
 class NewDbTest : public ::testing::Test {
   protected:
+    // The output files stay outside the tool's folder, which must hold nothing but its file.
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zvonar-newdb-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        out_ = fs::temp_directory_path() / (folder_.filename().string() + ".out");
-        err_ = fs::temp_directory_path() / (folder_.filename().string() + ".err");
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        fs::remove(out_);
-        fs::remove(err_);
+        out_ = logs_.Path("out");
+        err_ = logs_.Path("err");
     }
 
     // Runs the tool in the folder; returns its exit status.
@@ -45,7 +39,9 @@ class NewDbTest : public ::testing::Test {
         return text.str();
     }
 
-    fs::path folder_;
+    TScratchFolder workFolder_;
+    TScratchFolder logs_;
+    const fs::path& folder_ = workFolder_.Folder();
     fs::path out_;
     fs::path err_;
 };

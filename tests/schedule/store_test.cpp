@@ -11,6 +11,7 @@
 #include "ado_connection.h"
 #include "ado_table.h"
 #include "database_error.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,14 +20,6 @@ namespace {
 // A fresh folder per test; the store under test opens <folder>/Baza.db.
 class StoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zvonar-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        file_ = (folder_ / "Baza.db").string();
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // Writes the file through a connection of its own, as another program would.
     void MakeFile(const std::string& sql) {
         SQLite::Database db(file_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -44,8 +37,8 @@ class StoreTest : public ::testing::Test {
         return db.execAndGet(query).getString();
     }
 
-    fs::path folder_;
-    std::string file_;
+    TScratchFolder folder_;
+    std::string file_ = folder_.Path("Baza.db");
 };
 
 std::string MessageOf(const std::function<void()>& action) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -8,8 +8,8 @@ class TApplication;
 
 // Shows the errors of the bell timer's ticks without stopping the ticks: the box is opened
 // outside the tick, at most one is open at a time, ticks go on while it is open, and the
-// same error comes back no sooner than a minute after its box was closed. What is not shown
-// is counted.
+// same error comes back no sooner than a minute after its box was closed, by the
+// application's clock. What is not shown is counted.
 class TTickErrorReporter : public QObject {
     Q_OBJECT
 
@@ -25,12 +25,13 @@ class TTickErrorReporter : public QObject {
 
   private:
     void ShowQueued();
+    bool RepeatTooSoon() const;
 
     TApplication& application_;
     bool boxOpen_ = false;
     bool queued_ = false;
     QString pending_;
     QString lastShown_;
-    QElapsedTimer sinceClosed_;
+    QDateTime closedAt_;
     long long suppressed_ = 0;
 };

@@ -219,16 +219,18 @@ TEST_F(BellTest, EndingDuringARingSwitchesTheBellOff) {
     EXPECT_EQ(Data(), 0x80);
 }
 
+// vkl with fewer columns than zvon: the walk fails at slot 3 on every tick.
+void WriteFlagsTableShorterThanTimes() {
+    SQLite::Database db("Baza.db", SQLite::OPEN_READWRITE);
+    db.exec("CREATE TABLE short (r1 BOOLEAN, r2 BOOLEAN)");
+    db.exec("INSERT INTO short VALUES (1, 0)");
+    db.exec("DROP TABLE vkl");
+    db.exec("ALTER TABLE short RENAME TO vkl");
+}
+
 TEST_F(BellTest, AFailingTickHandlesTheSlotsBeforeItAndShowsOneBox) {
-    // vkl with fewer columns than zvon: the walk fails at slot 3 on every tick.
     WriteDatabase(OneSlot("8:30:00"));
-    {
-        SQLite::Database db("Baza.db", SQLite::OPEN_READWRITE);
-        db.exec("CREATE TABLE short (r1 BOOLEAN, r2 BOOLEAN)");
-        db.exec("INSERT INTO short VALUES (1, 0)");
-        db.exec("DROP TABLE vkl");
-        db.exec("ALTER TABLE short RENAME TO vkl");
-    }
+    WriteFlagsTableShorterThanTimes();
     program = std::make_unique<TProgramFixture>();
     program->dialogs.whileOpen = [this] {
         // Ticks go on while the box is open; their errors are counted, not shown.
@@ -247,6 +249,47 @@ TEST_F(BellTest, AFailingTickHandlesTheSlotsBeforeItAndShowsOneBox) {
     TickAt(8, 30, 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(program->dialogs.boxes.size(), 1u);
+}
+
+TEST_F(BellTest, APersistingTickErrorComesBackOnceTheMinuteHasPassed) {
+    WriteDatabase(OneSlot("8:30:00"));
+    WriteFlagsTableShorterThanTimes();
+    program = std::make_unique<TProgramFixture>();
+    const auto boxesAfterTickAt = [this](int h, int m, int s) {
+        TickAt(h, m, s);
+        QCoreApplication::processEvents();
+        return program->dialogs.boxes.size();
+    };
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 0), 1u);
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 59), 1u);
+    EXPECT_EQ(boxesAfterTickAt(8, 31, 0), 2u);
+    EXPECT_EQ(program->dialogs.boxes[1].text, program->dialogs.boxes[0].text);
+}
+
+TEST_F(BellTest, ADifferentTickErrorIsNotHeldBackByTheMinute) {
+    WriteDatabase(OneSlot("8:30:00"));
+    WriteFlagsTableShorterThanTimes();
+    program = std::make_unique<TProgramFixture>();
+    TickAt(8, 30, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);
+    program->form->TickErrors().Report(QStringLiteral("Port read failed"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(program->dialogs.boxes.size(), 2u);
+    EXPECT_EQ(program->dialogs.boxes[1].text, QStringLiteral("Port read failed."));
+}
+
+TEST_F(BellTest, TheTypedTextNamesThePortNotTheSelectedItem) {
+    WriteDatabase(OneSlot("8:30:00"));
+    program = std::make_unique<TProgramFixture>(false);
+    program->platform.SetPortPresent(0x278);
+    program->Create();
+    ASSERT_EQ(PortBox()->currentText(), QStringLiteral("$378"));
+    PortBox()->setEditText(QStringLiteral("$3bc"));
+    ASSERT_EQ(PortBox()->currentIndex(), 0);
+    TickAt(8, 30, 0);
+    EXPECT_EQ(Data(0x278), kBellLineMask);
+    EXPECT_EQ(Data(0x378), 0);
 }
 
 // The clock label of the one main window there is, also while it is being made.

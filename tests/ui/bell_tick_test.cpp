@@ -54,6 +54,18 @@ TEST_F(BellTickTest, StartCheckComesBeforeStopCheckAtEverySlot) {
     EXPECT_EQ(log.back(), "окончание звонка");
 }
 
+TEST_F(BellTickTest, SlotTextMatchesTheClockCaseIncluded) {
+    // 12-hour designators: a slot stored as "am" is not the clock's "AM".
+    Timetable t;
+    t.times.fill("7:00:00");
+    t.times.at(0) = "8:30:00 am";
+    t.flags.at(0) = true;
+    Open(t);
+    Tick("8:30:00 AM");
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(BellTickTest, NoColumnsNoWork) {
     Timetable t;
     Open(t);

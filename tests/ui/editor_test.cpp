@@ -475,6 +475,41 @@ TEST_F(EditorTest, FirstSaveGivesATableWithoutARecordItsRecord) {
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM vkl").getInt(), 1);
 }
 
+TEST_F(EditorTest, RefusedTimesCommitNoFlag) {
+    // The times' write fails while the flags' would succeed: the flags are posted only after.
+    Start();
+    Tick(1);
+    {
+        SQLite::Database other("Baza.db", SQLite::OPEN_READWRITE);
+        other.exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON zvon BEGIN SELECT RAISE(ABORT, "
+            "'refused'); END");
+    }
+    Save();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{"refused."});
+    EXPECT_EQ(StoredFlag(1), "0");
+    EXPECT_EQ(TimerFlag(1), "True");
+}
+
+TEST_F(EditorTest, FlagTickedInATableWithoutARecordRingsBeforeTheFirstSave) {
+    Timetable t = Morning();
+    t.times.at(0) = "8:30:00";
+    Start(t);
+    program.reset();
+    {
+        SQLite::Database db("Baza.db", SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM vkl");
+    }
+    program = std::make_unique<TProgramFixture>();
+    Tick(1);
+    QTest::keyClick(Box(1), Qt::Key_Tab);
+    ASSERT_EQ(program->form->Flags().State(), TDataSetState::Insert);
+    program->SetTime(8, 30, 0);
+    program->form->Timer1Timer();
+    EXPECT_EQ(program->platform.DataRegister(0x378) & kBellLineMask, kBellLineMask);
+    EXPECT_EQ(StoredFlag(1), "<no record>");
+}
+
 TEST_F(EditorTest, LockedFileGivesTheStoresErrorAndKeepsTheEntries) {
     Start();
     program->form->Connection().Database().setBusyTimeout(50);

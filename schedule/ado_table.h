@@ -30,6 +30,7 @@ class TADOTable {
 
     const std::string& Name() const { return name_; }
     const std::string& TableName() const { return tableName_; }
+    TADOConnection& Connection() const { return connection_; }
 
     // Opens the connection first when it is not connected; throws EDatabaseError.
     void Open();

@@ -16,6 +16,7 @@
 #include "db_check_box.h"
 #include "lock_holder.h"
 #include "schedule_editor.h"
+#include "tick_error_reporter.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -158,6 +159,32 @@ TEST_F(RefusedSaveFixture, ASlotDueWhileTheSaveWaitsForTheLockRings) {
     QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
     ASSERT_EQ(program->dialogs.boxes.size(), 1u);
     EXPECT_EQ(program->platform.DataRegister(k3BC), 0x04);
+}
+
+// Another program takes the lock between the save's wait and the times' write. While that
+// write waits, no tick may walk the half-made record (its Next would post it from inside the
+// wait), and the write gives up after the busy timeout.
+TEST_F(RefusedSaveFixture, TimesWaitingForALockMidPostAreLeftToThatPost) {
+    program->SetTime(8, 4, 59);
+    program->form->Timer1Timer();
+    TADOTable& times = program->form->Times();
+    times.Edit();
+    times.FieldByName("z5").SetAsString("9:05:00");
+    const QByteArray before = FileBytes();
+    {
+        TLockHolder lock("Baza.db");
+        program->SetTime(8, 5, 0);  // a tick is due while the write waits
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_ANY_THROW(times.Post());
+        EXPECT_LT(waited.elapsed(), 10'000);
+        times.Cancel();  // as the save does
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(program->dialogs.boxes.empty()) << program->dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(program->form->TickErrors().Suppressed(), 0);
+    EXPECT_EQ(FileBytes(), before);
+    ExpectRing(5);
 }
 
 }  // namespace

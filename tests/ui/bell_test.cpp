@@ -241,6 +241,16 @@ TEST_F(BellTest, EndingDuringARingSwitchesTheBellOffOnEveryPortThisRunSwitchedOn
     EXPECT_EQ(Data(0x3BC), 0x04);
 }
 
+TEST_F(BellTest, AnEndAfterTheRingHasStoppedLeavesTheLineAsItIs) {
+    Start(OneSlot("8:30:00"));
+    program->platform.SetDataRegister(k378, 0x80);
+    TickAt(8, 30, 0);
+    TickAt(8, 30, 1);
+    ASSERT_EQ(Data(), 0x80);
+    program->form->SwitchBellOffAtEnd();
+    EXPECT_EQ(Data(), 0x80);
+}
+
 TEST_F(BellTest, PortBoxKeepsTheTypedTextOnEnterAndTab) {
     WriteDatabase(OneSlot("8:30:00"));
     program = std::make_unique<TProgramFixture>(false);

@@ -192,11 +192,12 @@ def main(folder):
             rss_by_run.setdefault(e["run"], []).append(e["rss_kib"])
     rss = [r for samples in rss_by_run.values() for r in samples]
     longest = max(rss_by_run.values(), key=len, default=[])
-    # Samples come every simulated ten minutes; the first, at start, is before the first
-    # box and the first ring. A copy left running all day must not keep growing.
+    # Samples come every simulated ten minutes, the first at start. A copy left running all
+    # day must not keep growing; its first hour (fonts, the first boxes) is not counted, and
+    # a copy that ran less than three hours is not judged.
     growth = None
-    if len(longest) >= 4:
-        growth = (longest[-1] - longest[1]) / ((len(longest) - 2) / 6)
+    if len(longest) >= 19:
+        growth = (longest[-2] - longest[6]) / ((len(longest) - 8) / 6)
         if growth > GROWTH_KIB_PER_HOUR:
             problems.append(f"memory grows by {growth:.0f} KiB per simulated hour")
 

@@ -255,6 +255,10 @@ class Soak:
                 shutil.chown(d, "nobody", "nogroup")
             shutil.chown(os.path.join(self.data, "Baza.db"), "nobody", "nogroup")
             os.chmod(self.runtime, 0o700)
+        if self.as_user:
+            # A clone in root's home is out of nobody's reach: the simulator runs from a copy.
+            os.makedirs(os.path.join(self.out, "bin"), mode=0o755, exist_ok=True)
+            self.sim = shutil.copy2(self.sim, os.path.join(self.out, "bin"))
         if self.as_user and subprocess.run(self.as_user + ["test", "-w", self.data]).returncode:
             raise HarnessError(f"nobody cannot reach {self.data}: give its folders o+x")
         self.start_display()
@@ -452,6 +456,11 @@ class Soak:
                    port_writes=sum(1 for line in second.lines if "->" in line))
 
     def fault_sigterm(self):
+        if self.rng.random() < 0.5:
+            # Also the first ring of a fresh copy, before it has switched any line off, and
+            # an end outside a ring.
+            self.end_main("sigterm")
+            self.start_main()
         self.main.ring_started.clear()
         self.main.sigterm_at_ring = True
         deadline = min(self.clock.now() + dt.timedelta(hours=2),

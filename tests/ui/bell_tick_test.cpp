@@ -17,6 +17,14 @@ class BellTickTest : public ::testing::Test {
         times.Open();
         flags.Open();
     }
+    // Every slot at 7:00:00 and silent, but one enabled slot with this text.
+    void OpenWithOneEnabledSlot(size_t index, const char* text) {
+        Timetable t;
+        t.times.fill("7:00:00");
+        t.times.at(index) = text;
+        t.flags.at(index) = true;
+        Open(t);
+    }
     void Tick(const char* current) {
         RunBellTick(QString::fromLatin1(current), times, flags,
                     {[this] { return on; },
@@ -38,11 +46,7 @@ class BellTickTest : public ::testing::Test {
 TEST_F(BellTickTest, StartCheckComesBeforeStopCheckAtEverySlot) {
     // A slot put into the store with "1" as its seventh character rings and stops at once;
     // the later slots' stop checks find the line clear.
-    Timetable t;
-    t.times.fill("7:00:00");
-    t.times.at(1) = "8:30:01";
-    t.flags.at(1) = true;
-    Open(t);
+    OpenWithOneEnabledSlot(1, "8:30:01");
     on = true;  // left set: the first slot's stop check clears it
     Tick("8:30:01");
     ASSERT_GE(log.size(), 5u);
@@ -56,11 +60,7 @@ TEST_F(BellTickTest, StartCheckComesBeforeStopCheckAtEverySlot) {
 
 TEST_F(BellTickTest, SlotTextMatchesTheClockCaseIncluded) {
     // 12-hour designators: a slot stored as "am" is not the clock's "AM".
-    Timetable t;
-    t.times.fill("7:00:00");
-    t.times.at(0) = "8:30:00 am";
-    t.flags.at(0) = true;
-    Open(t);
+    OpenWithOneEnabledSlot(0, "8:30:00 am");
     Tick("8:30:00 AM");
     EXPECT_FALSE(on);
     EXPECT_TRUE(log.empty());

@@ -203,9 +203,9 @@ TEST_F(FrameTest, PortBoxShowsEachPortTextWhole) {
     }
 }
 
-// These hold offscreen and under a window manager alike (tests/ui/window_manager_test.sh runs
-// them under Xvfb with openbox): the window system decides when a window is activated and what
-// frame it gets.
+// The window system decides what frame a window gets and when it is activated: these hold
+// offscreen (a 2-pixel frame), and window_manager_test.sh runs them under Xvfb without a window
+// manager (no frame) and with openbox.
 class WindowSystemTest : public ::testing::Test {
   protected:
     TWorkingFolder folder;
@@ -273,7 +273,7 @@ TEST_F(WindowSystemTest, FailedPortConnectionStillActivatesTheWindowOnceThenEnds
     std::vector<bool> heldItsTime;
     program.dialogs.whileOpen = [&] {
         QEventLoop box;
-        QTimer::singleShot(200, &box, [&box] { box.exit(1); });
+        QTimer::singleShot(100, &box, [&box] { box.exit(1); });
         heldItsTime.push_back(box.exec() == 1);
     };
     program.Create(false);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window tests whose outcome the window system decides (the frame it puts round a window,
-# when it activates one), run once more under Xvfb with the openbox window manager.
+# when it activates one), run once more under Xvfb: first with no window manager (no frames),
+# then with openbox.
 # Usage: window_manager_test.sh UI-TESTS. Exit 77 (skipped) without Xvfb or openbox.
 set -euo pipefail
 tests=$1
@@ -32,9 +33,15 @@ wait_for() {  # FILE WHAT: until FILE has something in it
 wait_for "$work/display" Xvfb
 export DISPLAY=":$(head -n1 "$work/display")"
 export HOME=$work XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work XDG_RUNTIME_DIR=$work
+export QT_QPA_PLATFORM=xcb
+filter='--gtest_filter=WindowSystemTest.*'
+
+echo "== no window manager"
+"$tests" "$filter"
 
 openbox --sm-disable --startup "sh -c 'echo managing >$work/managing'" 2>"$work/openbox.log" &
 pids+=($!)
 wait_for "$work/managing" openbox
 
-QT_QPA_PLATFORM=xcb "$tests" --gtest_filter='WindowSystemTest.*'
+echo "== openbox"
+"$tests" "$filter"

@@ -75,11 +75,13 @@ void TApplication::RegisterForm(QWidget* form, std::function<void()> onActivate)
     });
 }
 
-void TApplication::Activated(Form form) {
+void TApplication::Activated(const Form& form) {
     const bool thenEnd = std::exchange(endAfterFirstActivation_, false);
     lastActiveForm_ = form.widget;
-    if (form.onActivate) {
-        Guard(form.onActivate);
+    // A copy: the handler may change forms_.
+    const std::function<void()> onActivate = form.onActivate;
+    if (onActivate) {
+        Guard(onActivate);
     }
     if (thenEnd) {
         PostEnd();

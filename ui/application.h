@@ -78,9 +78,8 @@ class TApplication : public QObject {
     };
 
     void PostEnd();
-    // The form becomes the one active last and its handler runs. By value: the handler may
-    // change forms_.
-    void Activated(Form form);
+    // The form becomes the one active last and its handler runs.
+    void Activated(const Form& form);
 
     TDialogs& dialogs_;
     const TClock& clock_;

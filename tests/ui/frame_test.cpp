@@ -262,36 +262,57 @@ TEST_F(WindowSystemTest, AboutComesBackNormalAndInFront) {
     }
 }
 
-TEST_F(WindowSystemTest, FailedPortConnectionStillActivatesTheWindowOnceThenEnds) {
-    // No Baza.db, so the first activation's editor load shows a box of its own.
-    TProgramFixture program(false);
-    program.platform.SetDeviceAtFirstOpen(false);
-    program.platform.SetDeviceAtSecondOpen(false, 2);
-    // Each box holds its own loop for a while, as a real box does; an end that came during it
-    // would cut it short.
-    program.dialogs.boxes.clear();
-    std::vector<bool> heldItsTime;
-    program.dialogs.whileOpen = [&] {
-        QEventLoop box;
-        QTimer::singleShot(100, &box, [&box] { box.exit(1); });
-        heldItsTime.push_back(box.exec() == 1);
-    };
-    program.Create(false);
-    ASSERT_TRUE(program.application->Terminated());
-    program.form->show();
-    program.form->activateWindow();
-    // Should the loop never end, it ends here with another status.
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(3); });
-    EXPECT_EQ(program.application->Run(), 0);
+// Stands for a window manager that keeps the focus elsewhere: the program never hears that its
+// window became active.
+class TActivationEater : public QObject {
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::WindowActivate;
+    }
+};
 
-    const auto& boxes = program.dialogs.boxes;
-    ASSERT_EQ(boxes.size(), 5u);  // connection, zvon, vkl, the port error, the load
-    EXPECT_EQ(boxes[3].caption, QStringLiteral("ERROR"));
-    EXPECT_EQ(boxes[4].text, QStringLiteral("ADOTable1: Field 'z1' not found."));
-    EXPECT_EQ(heldItsTime, std::vector<bool>(5, true));
-    EXPECT_TRUE(program.Find<QLabel>(QStringLiteral("Label1"))
-                    ->text()
-                    .startsWith(QStringLiteral("Программа запущена: ")));
+TEST_F(WindowSystemTest, FailedPortConnectionStillActivatesTheWindowOnceThenEnds) {
+    struct Case {
+        const char* name;
+        bool activatable;
+    };
+    for (const Case c : {Case{"activated", true}, Case{"never activated", false}}) {
+        // No Baza.db, so the first activation's editor load shows a box of its own.
+        TProgramFixture program(false);
+        program.platform.SetDeviceAtFirstOpen(false);
+        program.platform.SetDeviceAtSecondOpen(false, 2);
+        program.dialogs.boxes.clear();
+        // Each box holds its own loop for a while, as a real box does; an end that came
+        // during it would cut it short.
+        std::vector<bool> heldItsTime;
+        program.dialogs.whileOpen = [&] {
+            QEventLoop box;
+            QTimer::singleShot(100, &box, [&box] { box.exit(1); });
+            heldItsTime.push_back(box.exec() == 1);
+        };
+        program.Create(false);
+        ASSERT_TRUE(program.application->Terminated());
+        TActivationEater eater;
+        if (!c.activatable) {
+            program.form->installEventFilter(&eater);  // runs before the application's own
+        }
+        program.form->show();
+        program.form->activateWindow();
+        // Should the loop never end, it ends here with another status.
+        QObject deadline;
+        QTimer::singleShot(10000, &deadline, [] { QCoreApplication::exit(3); });
+        EXPECT_EQ(program.application->Run(), 0) << c.name;
+
+        const auto& boxes = program.dialogs.boxes;
+        ASSERT_EQ(boxes.size(), 5u) << c.name;  // connection, zvon, vkl, the port, the load
+        EXPECT_EQ(boxes[3].caption, QStringLiteral("ERROR")) << c.name;
+        EXPECT_EQ(boxes[4].text, QStringLiteral("ADOTable1: Field 'z1' not found.")) << c.name;
+        EXPECT_EQ(heldItsTime, std::vector<bool>(5, true)) << c.name;
+        EXPECT_TRUE(program.Find<QLabel>(QStringLiteral("Label1"))
+                        ->text()
+                        .startsWith(QStringLiteral("Программа запущена: ")))
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ void TADOConnection::Open() {
         // SQLite reads the file lazily; reading the schema now turns a file that is not a
         // database, or one locked by another program, into an error here.
         db->execAndGet("SELECT count(*) FROM sqlite_master");
+        // A copy of the file alone is a whole database only with a rollback journal; a file
+        // someone switched to WAL goes back where no other program has it open.
+        if (db->execAndGet("PRAGMA journal_mode").getString() == "wal") {
+            try {
+                db->exec("PRAGMA journal_mode=DELETE");
+            } catch (const SQLite::Exception&) {
+                // another connection holds it: it stays in WAL until the next start
+            }
+        }
         db_ = std::move(db);
     } catch (const SQLite::Exception& e) {
         throw EDatabaseError(e.what());

@@ -55,6 +55,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
       DataSource2(std::make_unique<TDataSource>(*ADOTable2)) {
     setObjectName(QStringLiteral("Form1"));
+    ADOTable2->SetBooleanColumns(true);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     setWindowTitle(QStringLiteral("Подача звонков"));
@@ -204,7 +205,10 @@ void TForm1::OpenStore() {
     // Each component reports its own failure; the program runs on with what is closed.
     application_.Guard([this] { ADOConnection1->Open(); });
     application_.Guard([this] { ADOTable1->Open(); });
-    application_.Guard([this] { ADOTable2->Open(); });
+    application_.Guard([this] {
+        ADOTable2->Open();
+        ADOTable2->CheckFlagValues();
+    });
 }
 
 void TForm1::SetLabel(QLabel* label, const QString& text) {

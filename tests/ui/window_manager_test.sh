@@ -31,7 +31,8 @@ wait_for() {  # FILE WHAT: until FILE has something in it
   exit 1
 }
 wait_for "$work/display" Xvfb
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 export HOME=$work XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work XDG_RUNTIME_DIR=$work
 export QT_QPA_PLATFORM=xcb
 filter='--gtest_filter=WindowSystemTest.*'

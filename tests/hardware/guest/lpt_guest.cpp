@@ -1,10 +1,18 @@
 // The guest side of the emulated-PC test: runs one scenario of the port connection on the
 // Linux platform against the kernel's parallel-port drivers and prints a line per check.
 //
-//   lpt_guest driver|denied|nodriver-user|direct PORTS
+//   lpt_guest driver|denied|nodriver-user|direct|two-copies PORTS
 //
 // PORTS names the emulated ports, "378,278", or "-" for none.
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +21,7 @@
 #include <string>
 
 #include "guest_ports.h"
+#include "linux_host_calls.h"
 #include "linux_platform.h"
 #include "lpt_port_connection.h"
 #include "port_probe.h"
@@ -25,8 +34,18 @@ namespace {
 const GuestUser kBellUser = {1000, 1000, {7}};
 const GuestUser kStranger = {1001, 1001, {}};
 
-constexpr uint32_t kNoPortDevice = 2;   // ENOENT
-constexpr uint32_t kNoPermission = 13;  // EACCES
+constexpr uint32_t kNoPortDevice = 2;     // ENOENT
+constexpr uint32_t kNoPermission = 13;    // EACCES
+constexpr uint32_t kHeldElsewhere = 110;  // ETIMEDOUT
+
+// The first copy's transfers run this long while a second copy tries; no gap between two
+// of them may reach kMaxGapMs. The second copy's whole construction (two opens) has
+// kSecondCopyMs.
+constexpr int64_t kTickForMs = 1000;
+constexpr int64_t kTickEveryMs = 20;
+constexpr int64_t kMaxGapMs = 300;
+constexpr int64_t kSecondCopyMs = 500;
+constexpr int kClaimBoundMs = 100;
 
 std::set<uint16_t> ParsePorts(const char* text) {
     std::set<uint16_t> ports;
@@ -149,11 +168,149 @@ void CheckReady(const PortProbe& probe, const std::set<uint16_t>& expected, bool
                           "it succeeded");
 }
 
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct TickReport {
+    int Ticks = 0;
+    int Failures = 0;
+    int64_t Times[kTickForMs / kTickEveryMs + 1] = {};  // when each transfer ended
+};
+
+// The longest time between two transfers that overlaps [from, to].
+int64_t LongestGap(const TickReport& report, int64_t from, int64_t to) {
+    int64_t longest = 0;
+    for (int i = 1; i < report.Ticks; ++i)
+        if (report.Times[i] >= from && report.Times[i - 1] <= to)
+            longest = std::max(longest, report.Times[i] - report.Times[i - 1]);
+    return longest;
+}
+
+// The first copy: holds the ports through its own connection and switches the bell line of
+// one port, reading it back, every kTickEveryMs.
+[[noreturn]] void RunFirstCopy(const GuestPort& port, int readyFd, int reportFd) {
+    LinuxPlatform platform;
+    TLptPortConnection connection(platform);
+    const char ready = connection.IsReady() ? 1 : 0;
+    TickReport report;
+    if (write(readyFd, &ready, 1) == 1 && ready) {
+        const int64_t end = NowMs() + kTickForMs;
+        uint8_t value = 0;
+        const int most = static_cast<int>(sizeof report.Times / sizeof report.Times[0]);
+        while (report.Ticks < most && NowMs() < end) {
+            value ^= 4;
+            if (!connection.WritePort(port.Code, 0, value) ||
+                connection.ReadPort(port.Code, 0) != value)
+                ++report.Failures;
+            report.Times[report.Ticks++] = NowMs();
+            usleep(kTickEveryMs * 1000);
+        }
+    }
+    const bool sent = write(reportFd, &report, sizeof report) == sizeof report;
+    _exit(sent ? 0 : 1);
+}
+
+// Two copies of the program on one port: the second gives up within its bound, and the
+// first's transfers stay on time meanwhile. A claim made past the open's own wait (a holder
+// that came in between) gives up at its bound as well.
+void CheckTwoCopies(const std::set<uint16_t>& expected, Verdict& verdict) {
+    const GuestPort* port = nullptr;
+    for (const GuestPort& candidate : kGuestPorts)
+        if (port == nullptr && expected.count(candidate.Base) != 0)
+            port = &candidate;
+    if (port == nullptr)
+        return;
+    int ready[2];
+    int report[2];
+    if (pipe(ready) != 0 || pipe(report) != 0) {
+        verdict.Check(false, "pipes for the first copy", "pipe failed");
+        return;
+    }
+    std::fflush(stdout);
+    const pid_t first = fork();
+    if (first == 0)
+        RunFirstCopy(*port, ready[1], report[1]);
+    close(ready[1]);
+    close(report[1]);
+    char firstReady = 0;
+    if (!verdict.Check(first > 0 && read(ready[0], &firstReady, 1) == 1 && firstReady,
+                       "the first copy opens the ports", "it did not"))
+        return;
+    // A claim that sleeps for good ends this process instead of the boot.
+    alarm(20);
+    usleep(100 * 1000);
+
+    const int64_t secondFrom = NowMs();
+    int64_t secondTo = 0;
+    {
+        LinuxPlatform platform;
+        TLptPortConnection second(platform);
+        secondTo = NowMs();
+        const int64_t took = secondTo - secondFrom;
+        const uint32_t error = platform.GetLastError();
+        verdict.Check(
+            !second.IsReady() && error == kHeldElsewhere,
+            "a second copy is not ready, last error " + std::to_string(kHeldElsewhere),
+            "ready " + std::to_string(second.IsReady()) + ", last error " + std::to_string(error));
+        verdict.Check(took <= kSecondCopyMs,
+                      "the second copy gives up in " + std::to_string(took) + " ms (at most " +
+                          std::to_string(kSecondCopyMs) + ")",
+                      "it took that long");
+    }
+
+    usleep(100 * 1000);  // keeps the two windows of the first copy's ticks apart
+    const int index = static_cast<int>(port - kGuestPorts);
+    const std::string node = LinuxPlatform().PortNodes()[index];
+    const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+    const int64_t claimFrom = NowMs();
+    const int claimed = fd < 0 ? -errno : LinuxHostCalls::Instance().Claim(fd, kClaimBoundMs);
+    const int64_t claimTo = NowMs();
+    const int64_t took = claimTo - claimFrom;
+    if (fd >= 0)
+        close(fd);
+    verdict.Check(claimed == -ETIMEDOUT && took < kClaimBoundMs + 200,
+                  "a claim of the held " + std::string(port->Label) + " gives up in " +
+                      std::to_string(took) + " ms (bound " + std::to_string(kClaimBoundMs) + ")",
+                  "result " + std::to_string(claimed));
+
+    TickReport ticks;
+    const bool reported = read(report[0], &ticks, sizeof ticks) == sizeof ticks;
+    int status = 0;
+    waitpid(first, &status, 0);
+    alarm(0);
+    verdict.Check(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                  "the first copy ends normally", "status " + std::to_string(status));
+    verdict.Check(ticks.Ticks > 0 && ticks.Failures == 0,
+                  "the first copy's " + std::to_string(ticks.Ticks) + " transfers all succeed",
+                  std::to_string(ticks.Failures) + " failed");
+    // The second copy never enters a claim, so the first should not even notice it; the
+    // bounded claim stalls the first for its bound, ppdev's lock being held meanwhile.
+    const int64_t whileSecond = LongestGap(ticks, secondFrom, secondTo);
+    const int64_t whileClaim = LongestGap(ticks, claimFrom, claimTo);
+    verdict.Check(whileSecond < kMaxGapMs && whileClaim < kMaxGapMs,
+                  "the first copy's longest gap is " + std::to_string(whileSecond) +
+                      " ms while the second copy starts, " + std::to_string(whileClaim) +
+                      " ms during the claim (under " + std::to_string(kMaxGapMs) + ")",
+                  "too long");
+
+    // Nothing of the given-up claims is left on the port.
+    LinuxPlatform platform;
+    TLptPortConnection third(platform);
+    verdict.Check(third.IsReady() && third.PortPresent(index),
+                  std::string("once the first copy is gone, a copy opens ") + port->Label,
+                  "last error " + std::to_string(platform.GetLastError()));
+    close(ready[0]);
+    close(report[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s driver|denied|nodriver-user|direct PORTS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s driver|denied|nodriver-user|direct|two-copies PORTS\n",
+                     argv[0]);
         return 2;
     }
     const std::string scenario = argv[1];
@@ -179,6 +336,9 @@ int main(int argc, char** argv) {
     } else if (scenario == "nodriver-user") {
         RunAsUser(
             kBellUser, [&](const PortProbe&) { CheckNotReady(kNoPortDevice, verdict); }, verdict);
+    } else if (scenario == "two-copies") {
+        RunAsUser(
+            kBellUser, [&](const PortProbe&) { CheckTwoCopies(expected, verdict); }, verdict);
     } else if (scenario == "direct") {
         const PortProbe probe = PortProbe::Local();
         if (verdict.Check(probe.Usable(), "ioperm as root", std::strerror(errno)))

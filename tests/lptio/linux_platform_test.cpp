@@ -238,6 +238,18 @@ TEST_F(LinuxPlatformTest, HeldPortsShareOneBound) {
     EXPECT_EQ(Calls.ClaimBounds[11], 10);
 }
 
+// With no port open, the code is the first that tells more than a missing node, not the
+// last one seen.
+TEST_F(LinuxPlatformTest, ReportsTheFirstTellingError) {
+    TwoPorts();
+    AddParport(2, "956");  // 0x3BC, its node gone
+    Calls.OpenResults[Node(1)] = -EACCES;
+    Calls.HeldUntil["parport0"] = Calls.Now + 1000000;
+    LinuxPlatform platform(Calls, Root);
+    EXPECT_EQ(OpenDevice(platform), kInvalidHandleValue);
+    EXPECT_EQ(platform.GetLastError(), 13u);
+}
+
 TEST_F(LinuxPlatformTest, NoParportTreeMeansNoDevice) {
     fs::remove_all(Root + "/proc");
     LinuxPlatform platform(Calls, Root);

@@ -242,9 +242,10 @@ TEST_F(LinuxPlatformTest, HeldPortsShareOneBound) {
 // last one seen.
 TEST_F(LinuxPlatformTest, ReportsTheFirstTellingError) {
     TwoPorts();
-    AddParport(2, "956");  // 0x3BC, its node gone
-    Calls.OpenResults[Node(1)] = -EACCES;
-    Calls.HeldUntil["parport0"] = Calls.Now + 1000000;
+    AddParport(2, "956");
+    Calls.OpenResults[Node(2)] = -EACCES;               // 0x3BC
+    Calls.OpenResults[Node(1)] = -ENOENT;               // 0x378, its node gone
+    Calls.HeldUntil["parport0"] = Calls.Now + 1000000;  // 0x278
     LinuxPlatform platform(Calls, Root);
     EXPECT_EQ(OpenDevice(platform), kInvalidHandleValue);
     EXPECT_EQ(platform.GetLastError(), 13u);

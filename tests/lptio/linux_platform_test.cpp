@@ -1,8 +1,13 @@
 #include "linux_platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/ppdev.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cerrno>
@@ -396,6 +401,36 @@ TEST_F(LinuxPlatformTest, LastErrorIsPerThread) {
     other.join();
     EXPECT_EQ(seen, 0u);
     EXPECT_EQ(platform.GetLastError(), 13u);
+}
+
+void OwnHandler(int /*signal*/) {}
+
+// The bounded claim borrows a signal for its timer: afterwards the process has the handler
+// and the thread the mask they had. Against a node that is no port, the claim fails at once.
+TEST(LinuxHostCalls, ClaimLeavesTheSignalAsItFoundIt) {
+    struct sigaction own = {};
+    own.sa_handler = OwnHandler;
+    sigemptyset(&own.sa_mask);
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGRTMAX, &own, &before), 0);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGRTMAX - 1);
+    sigset_t maskBefore;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &maskBefore), 0);
+
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(LinuxHostCalls::Instance().Claim(fd, 100), -ENOTTY);
+    close(fd);
+
+    struct sigaction after = {};
+    sigaction(SIGRTMAX, &before, &after);
+    EXPECT_EQ(after.sa_handler, &OwnHandler);
+    sigset_t maskAfter;
+    pthread_sigmask(SIG_SETMASK, &maskBefore, &maskAfter);
+    EXPECT_EQ(sigismember(&maskAfter, SIGRTMAX - 1), 1);
+    EXPECT_EQ(sigismember(&maskAfter, SIGRTMAX), 0);
 }
 
 TEST_F(LinuxPlatformTest, ConnectionThroughPpdev) {

@@ -135,10 +135,9 @@ std::array<std::string, 3> LinuxPlatform::PortNodes() {
     return nodes;
 }
 
-// A claim of a port that another device holds would sleep until that device lets go, and
-// ppdev holds one lock over all its ports while it sleeps, so the holder's own transfers
-// would stop too. The claim therefore waits, no later than the deadline, until procfs names
-// no holder, and the claim itself gives up at the deadline, for a holder that came in
+// A claim of a held port would sleep, and stall the holder's transfers with it (see
+// LinuxHostCalls::Claim), so a port is claimed only once procfs names no holder, looked for
+// until the deadline; the claim itself ends at the deadline too, for a holder that came in
 // between. A port found free is claimed even after an earlier port spent the time.
 int LinuxPlatform::ClaimPort(int fd, const std::string& name, int64_t deadline) {
     const std::string active = Root + "/proc/sys/dev/parport/" + name + "/devices/active";

@@ -6,16 +6,19 @@
 // PORTS names the emulated ports, "378,278", or "-" for none.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,6 +49,7 @@ constexpr int64_t kTickEveryMs = 20;
 constexpr int64_t kMaxGapMs = 300;
 constexpr int64_t kSecondCopyMs = 500;
 constexpr int kClaimBoundMs = 100;
+constexpr int kGiveUpMs = 2000;  // a process still trying then counts as hung
 
 std::set<uint16_t> ParsePorts(const char* text) {
     std::set<uint16_t> ports;
@@ -212,6 +216,34 @@ int64_t LongestGap(const TickReport& report, int64_t from, int64_t to) {
     _exit(sent ? 0 : 1);
 }
 
+using Answer = std::array<int64_t, 2>;
+
+// Runs body in a child process and waits for its answer at most kGiveUpMs; a child still
+// busy then is killed, so that a claim that sleeps for good ends the check, not the boot.
+bool RunWithin(const std::function<Answer()>& body, Answer& answer) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const Answer result = body();
+        _exit(write(pipeFds[1], &result, sizeof result) == sizeof result ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    pollfd wait = {pipeFds[0], POLLIN, 0};
+    const bool answered = child > 0 && poll(&wait, 1, kGiveUpMs) == 1 &&
+                          read(pipeFds[0], &answer, sizeof answer) == sizeof answer;
+    if (child > 0) {
+        if (!answered)
+            kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(pipeFds[0]);
+    return answered;
+}
+
 // Two copies of the program on one port: the second gives up within its bound, and the
 // first's transfers stay on time meanwhile. A claim made past the open's own wait (a holder
 // that came in between) gives up at its bound as well.
@@ -238,48 +270,55 @@ void CheckTwoCopies(const std::set<uint16_t>& expected, Verdict& verdict) {
     if (!verdict.Check(first > 0 && read(ready[0], &firstReady, 1) == 1 && firstReady,
                        "the first copy opens the ports", "it did not"))
         return;
-    // A claim that sleeps for good ends this process instead of the boot.
-    alarm(20);
     usleep(100 * 1000);
 
     const int64_t secondFrom = NowMs();
-    int64_t secondTo = 0;
-    {
-        LinuxPlatform platform;
-        TLptPortConnection second(platform);
-        secondTo = NowMs();
-        const int64_t took = secondTo - secondFrom;
-        const uint32_t error = platform.GetLastError();
-        verdict.Check(
-            !second.IsReady() && error == kHeldElsewhere,
-            "a second copy is not ready, last error " + std::to_string(kHeldElsewhere),
-            "ready " + std::to_string(second.IsReady()) + ", last error " + std::to_string(error));
-        verdict.Check(took <= kSecondCopyMs,
-                      "the second copy gives up in " + std::to_string(took) + " ms (at most " +
-                          std::to_string(kSecondCopyMs) + ")",
-                      "it took that long");
-    }
+    Answer second = {};
+    const bool secondEnded = RunWithin(
+        [] {
+            LinuxPlatform platform;
+            TLptPortConnection connection(platform);
+            return Answer{connection.IsReady() ? 1 : 0, platform.GetLastError()};
+        },
+        second);
+    const int64_t secondTo = NowMs();
+    const int64_t secondTook = secondTo - secondFrom;
+    verdict.Check(
+        secondEnded && second[0] == 0 && second[1] == kHeldElsewhere,
+        "a second copy is not ready, last error " + std::to_string(kHeldElsewhere),
+        secondEnded
+            ? "ready " + std::to_string(second[0]) + ", last error " + std::to_string(second[1])
+            : "still in its constructor after " + std::to_string(kGiveUpMs) + " ms");
+    verdict.Check(secondEnded && secondTook <= kSecondCopyMs,
+                  "the second copy gives up in " + std::to_string(secondTook) + " ms (at most " +
+                      std::to_string(kSecondCopyMs) + ")",
+                  "it took that long");
 
     usleep(100 * 1000);  // keeps the two windows of the first copy's ticks apart
     const int index = static_cast<int>(port - kGuestPorts);
     const std::string node = LinuxPlatform().PortNodes()[index];
-    const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
     const int64_t claimFrom = NowMs();
-    const int claimed = fd < 0 ? -errno : LinuxHostCalls::Instance().Claim(fd, kClaimBoundMs);
+    Answer claim = {};
+    const bool claimEnded = RunWithin(
+        [&node] {
+            const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+            const int claimed =
+                fd < 0 ? -errno : LinuxHostCalls::Instance().Claim(fd, kClaimBoundMs);
+            return Answer{claimed, 0};
+        },
+        claim);
     const int64_t claimTo = NowMs();
     const int64_t took = claimTo - claimFrom;
-    if (fd >= 0)
-        close(fd);
-    verdict.Check(claimed == -ETIMEDOUT && took < kClaimBoundMs + 200,
+    verdict.Check(claimEnded && claim[0] == -ETIMEDOUT && took < kClaimBoundMs + 200,
                   "a claim of the held " + std::string(port->Label) + " gives up in " +
                       std::to_string(took) + " ms (bound " + std::to_string(kClaimBoundMs) + ")",
-                  "result " + std::to_string(claimed));
+                  claimEnded ? "result " + std::to_string(claim[0])
+                             : "still claiming after " + std::to_string(kGiveUpMs) + " ms");
 
     TickReport ticks;
     const bool reported = read(report[0], &ticks, sizeof ticks) == sizeof ticks;
     int status = 0;
     waitpid(first, &status, 0);
-    alarm(0);
     verdict.Check(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0,
                   "the first copy ends normally", "status " + std::to_string(status));
     verdict.Check(ticks.Ticks > 0 && ticks.Failures == 0,

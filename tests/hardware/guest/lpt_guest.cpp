@@ -6,7 +6,9 @@
 // PORTS names the emulated ports, "378,278", or "-" for none.
 
 #include <fcntl.h>
+#include <linux/ppdev.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "guest_ports.h"
 #include "linux_host_calls.h"
@@ -37,9 +40,10 @@ namespace {
 const GuestUser kBellUser = {1000, 1000, {7}};
 const GuestUser kStranger = {1001, 1001, {}};
 
-constexpr uint32_t kNoPortDevice = 2;     // ENOENT
-constexpr uint32_t kNoPermission = 13;    // EACCES
-constexpr uint32_t kHeldElsewhere = 110;  // ETIMEDOUT
+constexpr uint32_t kNoPortDevice = 2;        // ENOENT
+constexpr uint32_t kNoPermission = 13;       // EACCES
+constexpr uint32_t kHeldElsewhere = 110;     // ETIMEDOUT
+constexpr uint32_t kExclusiveElsewhere = 6;  // ENXIO
 
 // The first copy's transfers run this long while a second copy tries; no gap between two
 // of them may reach kMaxGapMs. The second copy's whole construction (two opens) has
@@ -244,6 +248,13 @@ bool RunWithin(const std::function<Answer()>& body, Answer& answer) {
     return answered;
 }
 
+// A copy of the program opening the ports: whether it is ready, and its last error.
+Answer OpenAsACopy() {
+    LinuxPlatform platform;
+    TLptPortConnection connection(platform);
+    return Answer{connection.IsReady() ? 1 : 0, platform.GetLastError()};
+}
+
 // Two copies of the program on one port: the second gives up within its bound, and the
 // first's transfers stay on time meanwhile. A claim made past the open's own wait (a holder
 // that came in between) gives up at its bound as well.
@@ -274,13 +285,7 @@ void CheckTwoCopies(const std::set<uint16_t>& expected, Verdict& verdict) {
 
     const int64_t secondFrom = NowMs();
     Answer second = {};
-    const bool secondEnded = RunWithin(
-        [] {
-            LinuxPlatform platform;
-            TLptPortConnection connection(platform);
-            return Answer{connection.IsReady() ? 1 : 0, platform.GetLastError()};
-        },
-        second);
+    const bool secondEnded = RunWithin(OpenAsACopy, second);
     const int64_t secondTo = NowMs();
     const int64_t secondTook = secondTo - secondFrom;
     verdict.Check(
@@ -344,6 +349,43 @@ void CheckTwoCopies(const std::set<uint16_t>& expected, Verdict& verdict) {
     close(report[0]);
 }
 
+// Another program that took every port exclusively: while it holds the claim, a copy waits
+// out its bound (110); once it holds only the registration, the kernel refuses the claim at
+// once (6).
+void CheckExclusiveHolder(const std::set<uint16_t>& expected, Verdict& verdict) {
+    if (expected.empty())
+        return;
+    std::vector<int> held;
+    for (const std::string& node : LinuxPlatform().PortNodes()) {
+        if (node.empty())
+            continue;
+        const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && ioctl(fd, PPEXCL) == 0 && ioctl(fd, PPCLAIM) == 0)
+            held.push_back(fd);
+        else
+            verdict.Check(false, "an exclusive holder takes " + node, std::strerror(errno));
+    }
+    for (const bool claimed : {true, false}) {
+        if (!claimed)
+            for (const int fd : held)
+                ioctl(fd, PPRELEASE);
+        Answer answer = {};
+        const int64_t from = NowMs();
+        const bool ended = RunWithin(OpenAsACopy, answer);
+        const int64_t took = NowMs() - from;
+        const int64_t want = claimed ? kHeldElsewhere : kExclusiveElsewhere;
+        verdict.Check(ended && answer[0] == 0 && answer[1] == want,
+                      std::string("beside an exclusive holder ") + (claimed ? "with" : "without") +
+                          " the claim, a copy is not ready, last error " + std::to_string(want) +
+                          " (" + std::to_string(took) + " ms)",
+                      ended ? "ready " + std::to_string(answer[0]) + ", last error " +
+                                  std::to_string(answer[1])
+                            : "it hung");
+    }
+    for (const int fd : held)
+        close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,7 +419,12 @@ int main(int argc, char** argv) {
             kBellUser, [&](const PortProbe&) { CheckNotReady(kNoPortDevice, verdict); }, verdict);
     } else if (scenario == "two-copies") {
         RunAsUser(
-            kBellUser, [&](const PortProbe&) { CheckTwoCopies(expected, verdict); }, verdict);
+            kBellUser,
+            [&](const PortProbe&) {
+                CheckTwoCopies(expected, verdict);
+                CheckExclusiveHolder(expected, verdict);
+            },
+            verdict);
     } else if (scenario == "direct") {
         const PortProbe probe = PortProbe::Local();
         if (verdict.Check(probe.Usable(), "ioperm as root", std::strerror(errno)))

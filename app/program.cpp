@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -10,6 +11,7 @@
 #include "locale_time_format.h"
 #include "message_box_dialogs.h"
 #include "oprog.h"
+#include "qt_translations.h"
 #include "system_clock.h"
 #include "times.h"
 
@@ -19,6 +21,8 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
     QApplication::setQuitOnLastWindowClosed(false);
     try {
         InstallFontSubstitutes();
+        const auto qtTexts = InstallQtTranslations(QLocale());
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zvonar")));
         TMessageBoxDialogs dialogs;
         TSystemClock clock;
         TApplication application(dialogs, clock, TimeFormatFromLocale(),

@@ -81,6 +81,7 @@ case $out in *zvonar\ /* | *zvonar-sim\ /*) check "nothing starts after a failur
 # Started from a menu (a display, no terminal) the error goes to a window as well; without a
 # display it does not. The stand-in dialog tool writes what it was asked to show.
 mkdir "$work/dialog"
+# shellcheck disable=SC2016
 printf '#!/bin/sh\nfor a; do echo "$a"; done >>"%s"\n' "$work/dialog.log" >"$work/dialog/zenity"
 chmod +x "$work/dialog/zenity"
 env PATH="$work/dialog:$PATH" DISPLAY=:99 XDG_DATA_HOME="$work/blocked" HOME="$work/home" \

@@ -89,9 +89,12 @@ for program in $programs zvonar-launch; do
   done
 done
 # Every picture the guide shows is beside it.
-for image in $(grep -o '](images/[^)]*)' "$root/usr/share/doc/zvonar/operators.md" | sed 's/^](//; s/)$//'); do
+grep -o '](images/[^)]*)' "$root/usr/share/doc/zvonar/operators.md" | sed 's/^](//; s/)$//' |
+  sort -u >"$work/guide-images"
+[ -s "$work/guide-images" ] || fail "the guide shows no pictures"
+while read -r image; do
   [ -f "$root/usr/share/doc/zvonar/$image" ] || fail "the guide's $image is not in the package"
-done
+done <"$work/guide-images"
 grep -q 'GPL-3.0+' "$root/usr/share/doc/zvonar/copyright" || fail "copyright names no GPL-3.0+"
 for size in 16 32 48 64 128; do
   png=$root/usr/share/icons/hicolor/${size}x$size/apps/zvonar.png
@@ -117,11 +120,11 @@ done
 # The metadata software centres read: valid, naming the menu entry the package installs.
 metainfo=$root/usr/share/metainfo/io.github.zvonar.zvonar.metainfo.xml
 # Clean means no note at all, pedantic ones included.
-appstreamcli validate --pedantic --no-net --explain "$metainfo" >"$work/appstream.log" 2>&1 &&
-  grep -q 'Validation was successful\.$' "$work/appstream.log" || {
+appstreamcli validate --pedantic --no-net --explain "$metainfo" >"$work/appstream.log" 2>&1 || true
+if ! grep -q 'Validation was successful\.$' "$work/appstream.log"; then
   cat "$work/appstream.log"
   fail "appstreamcli validate"
-}
+fi
 desktop_id=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ -f "$root/usr/share/applications/$desktop_id" ] || fail "metainfo names '$desktop_id'"
 grep -q "<release version=\"$(field Version)\"" "$metainfo" || fail "metainfo lacks release $(field Version)"

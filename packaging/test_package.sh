@@ -2,11 +2,14 @@
 # Builds the Debian package, unpacks it and checks what an installed system gets from it:
 # every file, the control fields, the metadata, a first database made by the unpacked tool, a
 # start of the unpacked launcher, and lintian --pedantic with nothing to say.
-# usage: test_package.sh <cpack> <CPackConfig.cmake> <scratch folder>
+# usage: test_package.sh <cpack> <CPackConfig.cmake> <scratch folder> [hardened: 1 or 0]
+# A build without Debian's hardening flags (an instrumented build, say) is checked without
+# lintian's hardening notes.
 set -eu
 cpack=$1
 config=$2
 work=$3
+hardened=${4:-1}
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -169,8 +172,10 @@ fi
 
 # lintian, pedantic: any tag fails, info and pedantic ones too. Running as root earns a
 # notice about the run only.
+unhardened='^$'
+[ "$hardened" = 1 ] || unhardened=': hardening-no-'
 lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1 |
-  grep -v 'running with root privileges' >"$work/lintian.log" || true
+  grep -v -e 'running with root privileges' -e "$unhardened" >"$work/lintian.log" || true
 if [ -s "$work/lintian.log" ]; then
   cat "$work/lintian.log"
   fail "lintian --pedantic has something to say"

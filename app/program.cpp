@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "application.h"
+#include "classic_style.h"
 #include "end_watcher.h"
 #include "error_text.h"
 #include "fonts.h"
@@ -24,6 +25,7 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
     QApplication::setQuitOnLastWindowClosed(false);
     try {
         InstallFontSubstitutes();
+        InstallClassicStyle();
         const auto qtTexts = InstallQtTranslations(QLocale());
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zvonar")));
         TMessageBoxDialogs dialogs;

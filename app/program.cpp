@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -13,6 +14,7 @@
 #include "locale_time_format.h"
 #include "message_box_dialogs.h"
 #include "oprog.h"
+#include "qt_translations.h"
 #include "single_copy_lock.h"
 #include "system_clock.h"
 #include "times.h"
@@ -24,6 +26,8 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
     try {
         InstallFontSubstitutes();
         InstallClassicStyle();
+        const auto qtTexts = InstallQtTranslations(QLocale());
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zvonar")));
         TMessageBoxDialogs dialogs;
         TSystemClock clock;
         TApplication application(dialogs, clock, TimeFormatFromLocale(),

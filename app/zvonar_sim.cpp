@@ -25,6 +25,8 @@ const char* PortLabel(uint16_t base) {
 
 int main(int argc, char** argv) {
     SimulatedPlatform platform;
+    // It runs for days: the printed changes and the window are its whole record.
+    platform.SetRecordLimit(0);
     for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
         platform.SetPortPresent(base, 0x00);
     }

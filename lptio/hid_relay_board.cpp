@@ -44,11 +44,8 @@ std::string Narrow(const wchar_t* text) {
 }  // namespace
 
 HidRelayBoard::HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path,
-                             int channels, int bellChannel)
-    : FDevice(std::move(device)),
-      FPath(std::move(path)),
-      FChannels(channels),
-      FBellChannel(bellChannel) {
+                             int bellChannel)
+    : FDevice(std::move(device)), FPath(std::move(path)), FBellChannel(bellChannel) {
     std::array<uint8_t, kReportSize + 1> report{};
     if (ReadReport(report) == 0) {
         for (size_t i = 1; i <= kSerialSize; ++i) {
@@ -128,7 +125,7 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
             continue;
         }
         boards.push_back(std::make_unique<HidRelayBoard>(
-            std::make_unique<HidapiFeatureDevice>(device), info->path, channels, bellChannel));
+            std::make_unique<HidapiFeatureDevice>(device), info->path, bellChannel));
     }
     hid_free_enumeration(found);
     return boards;

@@ -28,9 +28,7 @@ class HidRelayBoard : public RelayBoard {
     static constexpr const char* kProductPrefix = "USBRelay";
     static constexpr size_t kReportSize = 8;
 
-    // channels: as the product string tells, 0 when it does not.
-    HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path, int channels,
-                  int bellChannel);
+    HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path, int bellChannel);
 
     // The serial the board reported when it was opened; empty when it could not be read.
     const std::string& Serial() const { return FSerial; }
@@ -49,7 +47,6 @@ class HidRelayBoard : public RelayBoard {
 
     std::unique_ptr<HidFeatureDevice> FDevice;
     std::string FPath;
-    int FChannels;
     int FBellChannel;
     std::string FSerial;
 };

@@ -8,6 +8,7 @@
 
 #include "lpt_platform.h"
 #include "relay_board.h"
+#include "serviceless_platform.h"
 
 // Relay boards seen as the three standard parallel ports, ordered by their keys: the first
 // board is the port at 0x3BC, the second 0x378, the third 0x278; a fourth is not used. A
@@ -16,7 +17,7 @@
 // and control registers answer as a present port's do. The family is NT: the connection
 // opens the driver device, which exists while there is a board. Error codes are errno
 // numbers: 2 no board.
-class RelayPlatform : public LptPlatform {
+class RelayPlatform : public ServicelessPlatform {
   public:
     explicit RelayPlatform(std::vector<std::unique_ptr<RelayBoard>> boards);
 
@@ -33,23 +34,6 @@ class RelayPlatform : public LptPlatform {
     bool DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer, uint32_t inSize,
                          void* outBuffer, uint32_t outSize, uint32_t* bytesReturned) override;
     bool CloseHandle(LptHandle handle) override;
-    LptModule LoadLibraryA(const char* fileName) override;
-    LptProc GetProcAddress(LptModule module, const char* procName) override;
-    bool FreeLibrary(LptModule module) override;
-    LptScHandle OpenSCManagerA(LptProc entry, const char* machineName, const char* databaseName,
-                               uint32_t desiredAccess) override;
-    LptScHandle CreateServiceA(LptProc entry, LptScHandle manager, const char* serviceName,
-                               const char* displayName, uint32_t desiredAccess,
-                               uint32_t serviceType, uint32_t startType, uint32_t errorControl,
-                               const char* binaryPathName, const char* loadOrderGroup,
-                               uint32_t* tagId, const char* dependencies,
-                               const char* serviceStartName, const char* password) override;
-    LptScHandle OpenServiceA(LptProc entry, LptScHandle manager, const char* serviceName,
-                             uint32_t desiredAccess) override;
-    bool StartServiceA(LptProc entry, LptScHandle service, uint32_t argCount,
-                       const char** argVector) override;
-    bool DeleteService(LptProc entry, LptScHandle service) override;
-    bool CloseServiceHandle(LptProc entry, LptScHandle handle) override;
     std::string ModuleFileName() override;
     // No port instructions: the family is NT.
     void PortOut(uint16_t address, uint8_t value) override;

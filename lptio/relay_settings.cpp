@@ -69,7 +69,8 @@ RelaySettings RelaySettings::Parse(const std::string& fileText,
         if (line.empty()) {
             continue;
         }
-        const std::string where = std::string(kFileName) + " line " + std::to_string(number);
+        std::string where = kFileName;
+        where += " line " + std::to_string(number);
         const auto equals = line.find('=');
         if (equals == std::string::npos) {
             settings.Problems.push_back(where + ": no '=' in \"" + line + "\"");

@@ -44,7 +44,7 @@ Report StateReport(const std::string& serial, uint8_t states) {
 }
 
 std::unique_ptr<HidRelayBoard> MakeBoard(FakeHid::Shared& shared, int channel) {
-    return std::make_unique<HidRelayBoard>(std::make_unique<FakeHid>(shared), "/dev/hidraw0", 8,
+    return std::make_unique<HidRelayBoard>(std::make_unique<FakeHid>(shared), "/dev/hidraw0",
                                            channel);
 }
 

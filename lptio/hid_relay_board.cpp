@@ -44,21 +44,31 @@ std::string Narrow(const wchar_t* text) {
 }  // namespace
 
 HidRelayBoard::HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path,
-                             int bellChannel)
-    : FDevice(std::move(device)), FPath(std::move(path)), FBellChannel(bellChannel) {
-    std::array<uint8_t, kReportSize + 1> report{};
-    if (ReadReport(report) == 0) {
+                             int bellChannel, Reopen reopen)
+    : FDevice(std::move(device)),
+      FReopen(std::move(reopen)),
+      FPath(std::move(path)),
+      FFirstPath(FPath),
+      FBellChannel(bellChannel),
+      FSerial(ReadSerial(*FDevice)) {}
+
+std::string HidRelayBoard::ReadSerial(HidFeatureDevice& device) {
+    Report report{};
+    std::string serial;
+    if (ReadReport(device, report)) {
         for (size_t i = 1; i <= kSerialSize; ++i) {
             // Unset serials read as zero bytes or blanks.
             if (report[i] > ' ' && report[i] < 0x7F) {
-                FSerial += static_cast<char>(report[i]);
+                serial += static_cast<char>(report[i]);
             }
         }
     }
+    return serial;
 }
 
 std::string HidRelayBoard::Key() const {
-    return FSerial.empty() ? FPath : FSerial;
+    // Where the board was at start: a replug moves its path, not its port.
+    return FSerial.empty() ? FFirstPath : FSerial;
 }
 
 std::string HidRelayBoard::Description() const {
@@ -66,25 +76,43 @@ std::string HidRelayBoard::Description() const {
            " at " + FPath + ", bell on channel " + std::to_string(FBellChannel);
 }
 
-int HidRelayBoard::SetBell(bool on) {
-    std::array<uint8_t, kReportSize + 1> report{};
-    report[1] = on ? kSwitchOn : kSwitchOff;
-    report[2] = static_cast<uint8_t>(FBellChannel);
-    return FDevice->SendFeatureReport(report.data(), report.size()) < 0 ? EIO : 0;
+bool HidRelayBoard::Transfer(const std::function<bool(HidFeatureDevice&)>& transfer) {
+    if (FDevice != nullptr && transfer(*FDevice)) {
+        return true;
+    }
+    if (!FReopen) {
+        return false;
+    }
+    FDevice.reset();  // the old handle first: a replugged board may come back at its path
+    std::string path = FPath;
+    FDevice = FReopen(FSerial, path);
+    if (FDevice == nullptr) {
+        return false;
+    }
+    FPath = path;
+    return transfer(*FDevice);
 }
 
-int HidRelayBoard::ReadReport(std::array<uint8_t, kReportSize + 1>& report) {
+int HidRelayBoard::SetBell(bool on) {
+    Report report{};
+    report[1] = on ? kSwitchOn : kSwitchOff;
+    report[2] = static_cast<uint8_t>(FBellChannel);
+    const bool sent = Transfer([&report](HidFeatureDevice& device) {
+        return device.SendFeatureReport(report.data(), report.size()) >= 0;
+    });
+    return sent ? 0 : EIO;
+}
+
+bool HidRelayBoard::ReadReport(HidFeatureDevice& device, Report& report) {
     report.fill(0);
-    const int got = FDevice->GetFeatureReport(report.data(), report.size());
     // The count includes the report number.
-    return got < static_cast<int>(report.size()) ? EIO : 0;
+    return device.GetFeatureReport(report.data(), report.size()) >= static_cast<int>(report.size());
 }
 
 int HidRelayBoard::ReadBell(bool& on) {
-    std::array<uint8_t, kReportSize + 1> report{};
-    const int error = ReadReport(report);
-    if (error != 0) {
-        return error;
+    Report report{};
+    if (!Transfer([&report](HidFeatureDevice& device) { return ReadReport(device, report); })) {
+        return EIO;
     }
     on = ((report[1 + kStatesByte] >> (FBellChannel - 1)) & 1) != 0;
     return 0;
@@ -99,6 +127,44 @@ int HidRelayBoard::ChannelsOfProduct(const std::string& product) {
     return digit >= '1' && digit <= '8' ? digit - '0' : 0;
 }
 
+namespace {
+
+// The boards of this kind that the hidraw devices show now: path and product.
+std::vector<std::pair<std::string, std::string>> ListBoards() {
+    std::vector<std::pair<std::string, std::string>> list;
+    hid_device_info* found = hid_enumerate(HidRelayBoard::kVendorId, HidRelayBoard::kProductId);
+    for (const hid_device_info* info = found; info != nullptr; info = info->next) {
+        const std::string product = Narrow(info->product_string);
+        // Other devices share these IDs.
+        if (product.rfind(HidRelayBoard::kProductPrefix, 0) == 0) {
+            list.emplace_back(info->path, product);
+        }
+    }
+    hid_free_enumeration(found);
+    return list;
+}
+
+std::unique_ptr<HidFeatureDevice> OpenPath(const std::string& path) {
+    hid_device* device = hid_open_path(path.c_str());
+    return device == nullptr ? nullptr : std::make_unique<HidapiFeatureDevice>(device);
+}
+
+std::unique_ptr<HidFeatureDevice> FindAgain(const std::string& serial, std::string& path) {
+    for (const auto& board : ListBoards()) {
+        if (serial.empty() && board.first != path) {
+            continue;
+        }
+        auto device = OpenPath(board.first);
+        if (device != nullptr && (serial.empty() || HidRelayBoard::ReadSerial(*device) == serial)) {
+            path = board.first;
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
                                                             std::vector<std::string>& problems) {
     std::vector<std::unique_ptr<RelayBoard>> boards;
@@ -106,27 +172,20 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
         problems.push_back("USB HID: hidapi did not start");
         return boards;
     }
-    hid_device_info* found = hid_enumerate(HidRelayBoard::kVendorId, HidRelayBoard::kProductId);
-    for (const hid_device_info* info = found; info != nullptr; info = info->next) {
-        const std::string product = Narrow(info->product_string);
-        if (product.rfind(HidRelayBoard::kProductPrefix, 0) != 0) {
-            continue;  // another device on the same shared IDs
-        }
+    for (const auto& [path, product] : ListBoards()) {
         const int channels = HidRelayBoard::ChannelsOfProduct(product);
         if (channels != 0 && bellChannel > channels) {
-            problems.push_back(std::string("USB HID: ") + info->path + " (" + product +
-                               ") has no channel " + std::to_string(bellChannel));
+            problems.push_back("USB HID: " + path + " (" + product + ") has no channel " +
+                               std::to_string(bellChannel));
             continue;
         }
-        hid_device* device = hid_open_path(info->path);
+        auto device = OpenPath(path);
         if (device == nullptr) {
-            problems.push_back(std::string("USB HID: cannot open ") + info->path + ": " +
-                               Narrow(hid_error(nullptr)));
+            problems.push_back("USB HID: cannot open " + path + ": " + Narrow(hid_error(nullptr)));
             continue;
         }
-        boards.push_back(std::make_unique<HidRelayBoard>(
-            std::make_unique<HidapiFeatureDevice>(device), info->path, bellChannel));
+        boards.push_back(
+            std::make_unique<HidRelayBoard>(std::move(device), path, bellChannel, &FindAgain));
     }
-    hid_free_enumeration(found);
     return boards;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,10 +29,19 @@ class HidRelayBoard : public RelayBoard {
     static constexpr const char* kProductPrefix = "USBRelay";
     static constexpr size_t kReportSize = 8;
 
-    HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path, int bellChannel);
+    // Finds the board again after its device failed (unplugged and plugged in, a USB reset):
+    // by its serial, or by its path when it has none; sets path to where it is now. Null
+    // when it is not there.
+    using Reopen = std::function<std::unique_ptr<HidFeatureDevice>(const std::string& serial,
+                                                                   std::string& path)>;
+
+    HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path, int bellChannel,
+                  Reopen reopen = {});
 
     // The serial the board reported when it was opened; empty when it could not be read.
     const std::string& Serial() const { return FSerial; }
+    // The serial in a state report as a device answers it; empty when it gives none.
+    static std::string ReadSerial(HidFeatureDevice& device);
 
     std::string Key() const override;
     std::string Description() const override;
@@ -43,10 +53,16 @@ class HidRelayBoard : public RelayBoard {
     static int ChannelsOfProduct(const std::string& product);
 
   private:
-    int ReadReport(std::array<uint8_t, kReportSize + 1>& report);
+    using Report = std::array<uint8_t, kReportSize + 1>;
+
+    static bool ReadReport(HidFeatureDevice& device, Report& report);
+    // A transfer, and once more on the board found again when it fails.
+    bool Transfer(const std::function<bool(HidFeatureDevice&)>& transfer);
 
     std::unique_ptr<HidFeatureDevice> FDevice;
+    Reopen FReopen;
     std::string FPath;
+    std::string FFirstPath;
     int FBellChannel;
     std::string FSerial;
 };

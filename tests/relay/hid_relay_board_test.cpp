@@ -126,6 +126,41 @@ TEST(HidRelayBoard, FailedTransfersAreErrors) {
     EXPECT_EQ(board->ReadBell(on), EIO);
 }
 
+TEST(HidRelayBoard, AFailedBoardIsFoundAgainBySerialAndTheTransferRepeated) {
+    FakeHid::Shared first;
+    first.Reply = StateReport("ABCDE", 0x00);
+    FakeHid::Shared second;  // the same board, plugged in again: all relays off
+    second.Reply = StateReport("ABCDE", 0x00);
+    std::vector<std::string> asked;
+    bool present = false;
+    HidRelayBoard board(
+        std::make_unique<FakeHid>(first), "/dev/hidraw0", 2,
+        [&](const std::string& serial, std::string& path) -> std::unique_ptr<HidFeatureDevice> {
+            asked.push_back(serial + " " + path);
+            if (!present) {
+                return nullptr;
+            }
+            path = "/dev/hidraw3";
+            return std::make_unique<FakeHid>(second);
+        });
+
+    first.Fails = true;  // unplugged
+    EXPECT_EQ(board.SetBell(true), EIO);
+    bool on = true;
+    EXPECT_EQ(board.ReadBell(on), EIO);
+    EXPECT_EQ(asked, (std::vector<std::string>{"ABCDE /dev/hidraw0", "ABCDE /dev/hidraw0"}));
+
+    present = true;  // plugged in again, at another node
+    EXPECT_EQ(board.ReadBell(on), 0);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(board.SetBell(true), 0);
+    EXPECT_EQ(second.Sent, (std::vector<Report>{{0x00, 0xFF, 0x02, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(asked.size(), 3U);  // the new handle is kept
+    EXPECT_EQ(board.Key(), "ABCDE");
+    EXPECT_EQ(board.Description(),
+              "USB HID relay board serial ABCDE at /dev/hidraw3, bell on channel 2");
+}
+
 TEST(HidRelayBoard, ChannelCountOfTheProductString) {
     const std::pair<std::string, int> cases[] = {
         {"USBRelay1", 1}, {"USBRelay2", 2},  {"USBRelay8", 8}, {"USBRelay", 0},

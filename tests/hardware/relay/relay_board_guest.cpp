@@ -2,12 +2,15 @@
 // hid-generic drivers carry the program's feature reports. It answers as such boards do and
 // records what it was sent; on SIGTERM it judges the record and prints "ZV PASS|FAIL" lines.
 //
-//   relay_board_guest CHANNELS SERIAL BELL RING STOP [KILLED]
+//   relay_board_guest CHANNELS SERIAL BELL RING STOP [HOW]
 //     CHANNELS  the board's relay count (product "USBRelayN")
 //     BELL      the channel the program should switch; every other one must stay untouched
 //     RING      the wall-clock second "HH:MM:SS" at which the bell channel must go on
 //     STOP      the second at which it must go off again
-//     KILLED    "killed": the program is ended during the ring, so STOP is the end's second
+//     HOW       "killed": the program is ended during the ring, so STOP is the end's second;
+//               "unplugged": the board goes away before the ring, which it does not see;
+//               "replugged": the board comes back after the program's start, which it did
+//               not see; "other": another device on the same IDs, which must get nothing
 #include <fcntl.h>
 #include <linux/uhid.h>
 #include <poll.h>
@@ -96,7 +99,8 @@ int main(int argc, char** argv) {
     const int bell = std::atoi(argv[3]);
     const int ring = SecondOf(argv[4]);
     const int stop = SecondOf(argv[5]);
-    const bool killed = argc > 6 && std::string(argv[6]) == "killed";
+    const std::string how = argc > 6 ? argv[6] : "";
+    const bool killed = how == "killed";
 
     std::signal(SIGTERM, OnTerm);
     const int fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
@@ -106,8 +110,13 @@ int main(int argc, char** argv) {
     }
     uhid_event create{};
     create.type = UHID_CREATE2;
-    std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
-                  "USBRelay%d", channels);
+    if (how == "other") {
+        std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
+                      "Vendor HID device");
+    } else {
+        std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
+                      "USBRelay%d", channels);
+    }
     std::snprintf(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
                   "usb-0000:00:1d.0-1/input0");
     create.u.create2.rd_size = sizeof kReportDescriptor;
@@ -120,7 +129,7 @@ int main(int argc, char** argv) {
         Check(false, std::string("UHID_CREATE2: ") + std::strerror(errno));
         return 1;
     }
-    std::printf("relay board USBRelay%d serial %s is up\n", channels, serial.c_str());
+    std::printf("relay board %s serial %s is up\n", create.u.create2.name, serial.c_str());
     std::fflush(stdout);
 
     uint8_t states = 0;
@@ -184,6 +193,10 @@ int main(int argc, char** argv) {
     // --- the judgement ---
     Check(odd.empty(), "every report was one such a board takes" +
                            (odd.empty() ? std::string() : " (not: " + odd.front() + ")"));
+    if (how == "other") {
+        Check(events.empty(), "the other device on the same IDs got no report");
+        return failures == 0 ? 0 : 1;
+    }
     bool others = false;
     for (const Event& e : events) {
         others = others || (e.Set && e.Channel != bell);
@@ -205,11 +218,17 @@ int main(int argc, char** argv) {
             ++flashes;
         }
     }
-    char measured[128];
+    char measured[160];
     std::snprintf(measured, sizeof measured,
-                  "the presence tests switched the bell channel on %d times, for %.1f ms at most",
-                  flashes, longest * 1000);
-    Check(flashes > 0 && (states & (1U << (bell - 1))) == 0, measured);
+                  "the presence tests switched the bell channel on %d times, for %.1f ms at most"
+                  " (the first report %.1f s before the slot)",
+                  flashes, longest * 1000, events.empty() ? 0.0 : ring - events.front().Wall);
+    if (how != "replugged") {
+        Check(flashes > 0 && (states & (1U << (bell - 1))) == 0, measured);
+    }
+    if (how == "unplugged") {
+        return failures == 0 ? 0 : 1;
+    }
 
     const Event* on = nullptr;
     const Event* off = nullptr;

@@ -62,5 +62,36 @@ ring() {
 ring through-stop 2 ZVNR1 1 08:00:13 ""
 ring ended-mid-ring 4 ZVNR2 3 08:00:07 killed
 
+# The board is unplugged after the start and plugged in again at another node (another
+# device on the same IDs took its old one): the program finds it by its serial and rings.
+date -s "2026-09-01 07:59:35" >/dev/null
+/bin/relay_board_guest 2 ZVNR3 1 08:00:05 08:00:10 unplugged &
+board=$!
+for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
+(cd /data && exec /bin/zvonar-relay) >/tmp/replugged.out 2>&1 &
+program=$!
+for i in $(seq 150); do grep -q '^zvonar-relay: \$3BC' /tmp/replugged.out && break; sleep 0.1; done
+sleep 1
+kill -TERM $board
+wait $board
+for i in $(seq 50); do [ -e /dev/hidraw0 ] || break; sleep 0.1; done
+/bin/relay_board_guest 0 - 1 08:00:05 08:00:10 other &
+other=$!
+for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
+/bin/relay_board_guest 2 ZVNR3 1 08:00:05 08:00:10 replugged &
+board=$!
+for i in $(seq 50); do [ -e /dev/hidraw1 ] && break; sleep 0.1; done
+check "replugged: the board came back at /dev/hidraw1" [ -e /dev/hidraw1 ]
+check "replugged: before the ring" [ "$(date +%H%M%S)" -lt 080005 ]
+until_clock 08:00:13
+kill -TERM $program
+wait $program
+status=$?
+sed "s/^/replugged: /" /tmp/replugged.out
+check "replugged: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
+kill -TERM $board $other
+wait $board
+wait $other
+
 echo "ZV DONE"
 poweroff -f

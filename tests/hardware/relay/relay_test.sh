@@ -134,7 +134,7 @@ boot() {
     accel=(-accel kvm -cpu host)
   fi
   local start=$SECONDS status=0
-  timeout "${ZVONAR_HARDWARE_TIMEOUT:-240}" qemu-system-x86_64 "${accel[@]}" -machine pc \
+  timeout "${ZVONAR_HARDWARE_TIMEOUT:-420}" qemu-system-x86_64 "${accel[@]}" -machine pc \
     -m 1024 -smp 1 -nodefaults -display none -no-reboot -monitor none -serial "file:$log" \
     -kernel "$cache/current/vmlinuz" -initrd "$work/initramfs.cpio.gz" \
     -append "console=ttyS0 panic=-1 quiet" </dev/null || status=$?

@@ -12,22 +12,23 @@ SerialRelayBoard::SerialRelayBoard(int fd, std::string path, int bellChannel)
     : FFd(fd), FPath(std::move(path)), FBellChannel(bellChannel) {}
 
 SerialRelayBoard::~SerialRelayBoard() {
-    close(FFd);
+    if (FFd >= 0) {
+        close(FFd);
+    }
 }
 
-std::unique_ptr<SerialRelayBoard> SerialRelayBoard::Open(const std::string& path, int bellChannel,
-                                                         int& error) {
+int SerialRelayBoard::OpenTerminal(const std::string& path, int& error) {
     // O_NONBLOCK for the open only: a modem-control line must not hold it up.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
-        return nullptr;
+        return -1;
     }
     termios mode{};
     if (tcgetattr(fd, &mode) != 0) {
         error = errno;
         close(fd);
-        return nullptr;
+        return -1;
     }
     cfmakeraw(&mode);
     mode.c_cflag |= CLOCAL | CREAD;
@@ -37,10 +38,16 @@ std::unique_ptr<SerialRelayBoard> SerialRelayBoard::Open(const std::string& path
     if (tcsetattr(fd, TCSANOW, &mode) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
         error = errno;
         close(fd);
-        return nullptr;
+        return -1;
     }
     error = 0;
-    return std::make_unique<SerialRelayBoard>(fd, path, bellChannel);
+    return fd;
+}
+
+std::unique_ptr<SerialRelayBoard> SerialRelayBoard::Open(const std::string& path, int bellChannel,
+                                                         int& error) {
+    const int fd = OpenTerminal(path, error);
+    return fd < 0 ? nullptr : std::make_unique<SerialRelayBoard>(fd, path, bellChannel);
 }
 
 std::array<uint8_t, 4> SerialRelayBoard::Command(int channel, bool on) {
@@ -54,11 +61,10 @@ std::string SerialRelayBoard::Description() const {
            std::to_string(FBellChannel) + " (not readable: the port keeps what was written)";
 }
 
-int SerialRelayBoard::SetBell(bool on) {
-    const auto command = Command(FBellChannel, on);
+int SerialRelayBoard::Send(int fd, const std::array<uint8_t, 4>& command) {
     size_t sent = 0;
     while (sent < command.size()) {
-        const ssize_t n = write(FFd, command.data() + sent, command.size() - sent);
+        const ssize_t n = write(fd, command.data() + sent, command.size() - sent);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -68,6 +74,21 @@ int SerialRelayBoard::SetBell(bool on) {
         sent += static_cast<size_t>(n);
     }
     return 0;
+}
+
+int SerialRelayBoard::SetBell(bool on) {
+    const auto command = Command(FBellChannel, on);
+    if (FFd >= 0 && Send(FFd, command) == 0) {
+        return 0;
+    }
+    // Unplugged, perhaps plugged in again: a path in /dev/serial/by-id leads to it anew.
+    if (FFd >= 0) {
+        close(FFd);
+    }
+    int openError = 0;
+    FFd = OpenTerminal(FPath, openError);
+    // Not there at all tells more than the dead handle's error.
+    return FFd < 0 ? openError : Send(FFd, command);
 }
 
 int SerialRelayBoard::ReadBell(bool& /*on*/) {

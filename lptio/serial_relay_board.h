@@ -10,7 +10,8 @@
 
 // A USB-serial relay board: 9600 baud, 8 data bits, no parity, one stop bit; each command is
 // {0xA0, channel, state, sum} with sum the low byte of the three before it. It answers
-// nothing, so its state cannot be read: the platform keeps the last value written.
+// nothing, so its state cannot be read: the platform keeps the last value written. A failed
+// command opens the terminal's path again and is sent once more, for a board plugged back in.
 class SerialRelayBoard : public RelayBoard {
   public:
     // fd: the opened and configured terminal, owned from now on.
@@ -31,7 +32,10 @@ class SerialRelayBoard : public RelayBoard {
     int ReadBell(bool& on) override;
 
   private:
-    int FFd;
+    static int OpenTerminal(const std::string& path, int& error);
+    static int Send(int fd, const std::array<uint8_t, 4>& command);
+
+    int FFd;  // -1 after a failure that a new open could not mend
     std::string FPath;
     int FBellChannel;
 };

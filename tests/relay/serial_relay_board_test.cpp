@@ -15,6 +15,7 @@
 #include "lpt_constants.h"
 #include "lpt_port_connection.h"
 #include "relay_platform.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -122,19 +123,42 @@ TEST(SerialRelayBoard, ARingThroughThePortConnectionSendsOnThenOff) {
     }
     EXPECT_EQ(pty.Received(), join({on, off}));
 
-    // A board that went away: the write fails and says why.
+    // A board that went away, its node with it: the write fails and says why.
     close(pty.Master);
     pty.Master = open("/dev/null", O_RDONLY);
     close(pty.Terminal);
     pty.Terminal = -1;
     const bool written = connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04);
     EXPECT_FALSE(written);
-    EXPECT_EQ(platform.GetLastError(), static_cast<uint32_t>(EIO));
+    EXPECT_EQ(platform.GetLastError(), static_cast<uint32_t>(ENOENT));
 
     problems.clear();
     EXPECT_TRUE(OpenSerialRelayBoards({"/nonexistent/ttyUSB9"}, 1, problems).empty());
     EXPECT_EQ(problems, std::vector<std::string>{"USB-serial: cannot open /nonexistent/ttyUSB9: "
                                                  "No such file or directory"});
+}
+
+TEST(SerialRelayBoard, ABoardPluggedBackInAtItsPathGetsTheCommand) {
+    // As /dev/serial/by-id does it: a link that udev points at the board's new node.
+    const TScratchFolder folder;
+    const std::string link = folder.Path("usb-1a86_USB_Serial-if00-port0");
+    auto first = std::make_unique<Pty>();
+    ASSERT_EQ(symlink(first->Path.c_str(), link.c_str()), 0);
+    int error = 0;
+    auto board = SerialRelayBoard::Open(link, 1, error);
+    ASSERT_NE(board, nullptr) << error;
+    EXPECT_EQ(board->SetBell(true), 0);
+    EXPECT_EQ(first->Received(), (Bytes{0xA0, 0x01, 0x01, 0xA2}));
+
+    first.reset();  // unplugged: the link is gone with it
+    unlink(link.c_str());
+    EXPECT_EQ(board->SetBell(false), ENOENT);
+
+    Pty second;  // plugged in again, at another node
+    ASSERT_EQ(symlink(second.Path.c_str(), link.c_str()), 0);
+    EXPECT_EQ(board->SetBell(true), 0);
+    EXPECT_EQ(board->SetBell(false), 0);
+    EXPECT_EQ(second.Received(), (Bytes{0xA0, 0x01, 0x01, 0xA2, 0xA0, 0x01, 0x00, 0xA1}));
 }
 
 }  // namespace

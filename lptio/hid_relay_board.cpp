@@ -175,8 +175,9 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
     for (const auto& [path, product] : ListBoards()) {
         const int channels = HidRelayBoard::ChannelsOfProduct(product);
         if (channels != 0 && bellChannel > channels) {
-            problems.push_back("USB HID: " + path + " (" + product + ") has no channel " +
-                               std::to_string(bellChannel));
+            std::string problem = "USB HID: " + path;
+            problem += " (" + product + ") has no channel " + std::to_string(bellChannel);
+            problems.push_back(problem);
             continue;
         }
         auto device = OpenPath(path);

@@ -73,7 +73,8 @@ RelaySettings RelaySettings::Parse(const std::string& fileText,
         where += " line " + std::to_string(number);
         const auto equals = line.find('=');
         if (equals == std::string::npos) {
-            settings.Problems.push_back(where + ": no '=' in \"" + line + "\"");
+            settings.Problems.push_back(where + ": no '=' in \"");
+            settings.Problems.back() += line + "\"";
             continue;
         }
         Apply(settings, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)), where);

@@ -32,10 +32,11 @@ int main(int argc, char** argv) {
     }
     TPortMonitor* monitor = nullptr;
     platform.SetDataChangeListener([&monitor](uint16_t base, uint8_t oldValue, uint8_t newValue) {
-        const QByteArray now =
-            QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
-        std::printf("%s %s 0x%02X -> 0x%02X\n", now.constData(), PortLabel(base), oldValue,
-                    newValue);
+        // Formatted by hand: the last-resort release at exit() prints after Qt's own
+        // formatting has been torn down.
+        const QTime now = QTime::currentTime();
+        std::printf("%02d:%02d:%02d.%03d %s 0x%02X -> 0x%02X\n", now.hour(), now.minute(),
+                    now.second(), now.msec(), PortLabel(base), oldValue, newValue);
         std::fflush(stdout);
         if (monitor != nullptr) {
             monitor->ShowDataRegister(base, newValue);

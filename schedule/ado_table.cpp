@@ -184,7 +184,7 @@ void TADOTable::CheckFlagValues() {
     }
     std::string list;
     for (const auto& [name, value] : impl_->oddFlags) {
-        list += (list.empty() ? "" : ", ") + name + " = '" + value + "'";
+        list.append(list.empty() ? "" : ", ").append(name).append(" = '").append(value).append("'");
     }
     impl_->oddFlags.clear();
     Fail("Flag columns hold values other than 0 and 1 (" + list +

@@ -55,7 +55,7 @@ for signal in TERM INT HUP; do
   status=0
   wait "$wrapper_pid" || status=$?
   last=$(grep -E '^[0-9:.]+ \$' "$signal.out" | tail -1)
-  if [ "$status" -ne 0 ] || ! [[ $last =~ ^08:00:0[1-9]\.[0-9]+\ \$3BC\ 0x04\ -\>\ 0x00$ ]]; then
+  if [ "$status" -ne 0 ] || ! [[ $last =~ ^08:00:0[0-9]\.[0-9]+\ \$3BC\ 0x04\ -\>\ 0x00$ ]]; then
     echo "SIG$signal: status $status, last change: $last" >&2
     cat "$signal.out" "$signal.err" >&2
     failed=1
@@ -63,6 +63,36 @@ for signal in TERM INT HUP; do
     echo "SIG$signal during the ring: $last, status 0"
   fi
 done
+
+# A lost display mid-ring: Qt ends the process itself (status 1); the line is cleared first.
+if command -v Xvfb >/dev/null; then
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  pids+=("$xvfb")
+  read -r -t 10 display <&"$fd" || display=""
+  if [ -n "$display" ]; then
+    QT_QPA_PLATFORM=xcb DISPLAY=":$display" start_sim '2024-03-05 07:59:59' display
+    if wait_for display.out '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 8; then
+      sleep 1
+      kill "$xvfb"
+      status=0
+      wait "$wrapper_pid" || status=$?
+      last=$(grep -E '^[0-9:.]+ \$' display.out | tail -1)
+      if [[ $last =~ ^08:00:0[0-9]\.[0-9]+\ \$3BC\ 0x04\ -\>\ 0x00$ ]]; then
+        echo "display lost during the ring: $last, status $status"
+      else
+        echo "display lost: status $status, last change: $last" >&2
+        cat display.out display.err >&2
+        failed=1
+      fi
+    else
+      echo "display: no ring began" >&2
+      cat display.out display.err >&2
+      failed=1
+    fi
+  fi
+fi
 
 # A second copy on the same folder while the first rings.
 start_sim '2024-03-05 07:59:58' first

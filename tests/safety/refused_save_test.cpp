@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 
 #include "ado_table.h"
@@ -29,10 +30,22 @@ QByteArray FileBytes() {
 // What makes the save fail, and what ends it so the next save can succeed.
 struct Refusal {
     const char* name;
-    std::function<void()> begin;
+    std::function<bool()> begin;  // false: this machine cannot make the fault
     std::function<void()> end;
     const char* message;
+    bool recovers;  // a later save can succeed
 };
+
+// The working folder read-only; root writes through permissions, so it takes the immutable
+// attribute there.
+bool SetFolderReadOnly(bool readOnly) {
+    if (geteuid() == 0) {
+        return std::system(readOnly ? "chattr +i . 2>/dev/null" : "chattr -i .") == 0;
+    }
+    return QFile::setPermissions(QStringLiteral("."),
+                                 readOnly ? QFile::ReadOwner | QFile::ExeOwner
+                                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 class RefusedSaveFixture : public ::testing::Test {
   protected:
@@ -49,6 +62,9 @@ class RefusedSaveFixture : public ::testing::Test {
         program->platform.SetPortPresent(k3BC, 0x00);
         program->Create();
     }
+
+    // A failed test must not leave the folder unremovable.
+    void TearDown() override { SetFolderReadOnly(false); }
 
     TScheduleEditor& Editor() const { return program->form->Editor(); }
 
@@ -78,14 +94,19 @@ class RefusedSaveTest : public RefusedSaveFixture, public ::testing::WithParamIn
 TEST_P(RefusedSaveTest, EverySlotRingsAndTheFileStaysAsItWasUntilASaveSucceeds) {
     const Refusal refusals[] = {
         {"another program's write lock",
-         [this] { holder = std::make_unique<TLockHolder>("Baza.db"); }, [this] { holder.reset(); },
-         "database is locked."},
+         [this] {
+             holder = std::make_unique<TLockHolder>("Baza.db");
+             return true;
+         },
+         [this] { holder.reset(); }, "database is locked.", true},
+        {"the folder read-only", [] { return SetFolderReadOnly(true); },
+         [] { SetFolderReadOnly(false); }, nullptr, true},
         {"the file deleted",
          [] {
              QFile::copy(QStringLiteral("Baza.db"), QStringLiteral("kept.db"));
-             QFile::remove(QStringLiteral("Baza.db"));
+             return QFile::remove(QStringLiteral("Baza.db"));
          },
-         [] {}, nullptr},
+         [] {}, nullptr, false},
     };
     const Refusal& refusal = refusals[GetParam()];
     SCOPED_TRACE(refusal.name);
@@ -96,7 +117,9 @@ TEST_P(RefusedSaveTest, EverySlotRingsAndTheFileStaysAsItWasUntilASaveSucceeds) 
     Editor().Button1()->setFocus();
     const QByteArray before = FileBytes();
 
-    refusal.begin();
+    if (!refusal.begin()) {
+        GTEST_SKIP() << "cannot make the fault here: " << refusal.name;
+    }
     QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
     ASSERT_EQ(program->dialogs.boxes.size(), 1u);
     if (refusal.message != nullptr) {
@@ -113,7 +136,7 @@ TEST_P(RefusedSaveTest, EverySlotRingsAndTheFileStaysAsItWasUntilASaveSucceeds) 
     ExpectRing(1);
     EXPECT_EQ(program->dialogs.boxes.size(), 1u)
         << program->dialogs.boxes.back().text.toStdString();
-    if (GetParam() == 0) {
+    if (refusal.recovers) {
         EXPECT_EQ(FileBytes(), before);
         QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
         EXPECT_EQ(program->dialogs.boxes.size(), 1u);
@@ -122,7 +145,7 @@ TEST_P(RefusedSaveTest, EverySlotRingsAndTheFileStaysAsItWasUntilASaveSucceeds) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSaveTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSaveTest, ::testing::Values(0, 1, 2));
 
 // The window's thread waits for the lock inside the save; a slot whose second comes
 // meanwhile still rings.

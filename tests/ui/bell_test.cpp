@@ -7,8 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
 
+#include "bell_release.h"
 #include "bell_rules.h"
+#include "lpt_port_connection.h"
 #include "second_timer.h"
 #include "tick_error_reporter.h"
 #include "ui_test_support.h"
@@ -323,6 +330,31 @@ TEST_F(BellTest, ATickBeforeTheConnectionExistsTouchesNoPort) {
     };
     program->Create(false);
     EXPECT_TRUE(ticked);
+}
+
+}  // namespace
+
+namespace {
+
+// The last resort: an end that never reaches the way out still opens the relay.
+TEST(BellReleaseDeathTest, TerminateAndACrashReleaseTheLineFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto ringThen = [](const std::function<void()>& end) {
+        SimulatedPlatform platform;
+        platform.SetPortPresent(0x278, 0x80);
+        platform.SetDataChangeListener([](uint16_t, uint8_t from, uint8_t to) {
+            std::fprintf(stderr, "0x%02X -> 0x%02X\n", from, to);
+        });
+        TLptPortConnection connection(platform);
+        TBellRelease release;
+        release.SetConnection(&connection);
+        connection.WritePort(0x30, 0, 0x84);
+        release.NoteSwitchedOn(0x30);
+        end();
+    };
+    EXPECT_DEATH(ringThen([] { std::terminate(); }), "0x84 -> 0x80");
+    EXPECT_DEATH(ringThen([] { std::raise(SIGSEGV); }), "0x84 -> 0x80");
+    EXPECT_EXIT(ringThen([] { std::exit(3); }), ::testing::ExitedWithCode(3), "0x84 -> 0x80");
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ char DeviceToken;
 
 const char* const kPortLabels[3] = {"$3BC", "$378", "$278"};
 
+// The port an address byte names, as an index in the order of kLptBases.
+size_t PortIndex(uint8_t addressByte) {
+    const uint16_t base = LptPortBase(addressByte);
+    return base == kLptBase3BC ? 0 : base == kLptBase378 ? 1 : 2;
+}
+
 }  // namespace
 
 RelayPlatform::RelayPlatform(std::vector<std::unique_ptr<RelayBoard>> boards) {
@@ -85,9 +91,7 @@ LptHandle RelayPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
 }
 
 int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool write) {
-    Port& port = FPorts[static_cast<size_t>(
-        std::find(std::begin(kLptBases), std::end(kLptBases), LptPortBase(addressByte)) -
-        std::begin(kLptBases))];
+    Port& port = FPorts[PortIndex(addressByte)];
     if (port.Board == nullptr) {
         if (!write) {
             value = kReadOfAbsentPort;
@@ -100,16 +104,7 @@ int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool writ
                 port.Data = value;
                 return port.Board->SetBell((value & kBellBit) != 0);
             }
-            if (!port.Board->CanReadBack()) {
-                value = port.Data;
-                return 0;
-            } else {
-                bool on = false;
-                const int error = port.Board->ReadBell(on);
-                value = static_cast<uint8_t>((port.Data & ~kBellBit) |
-                                             (error == 0 && on ? kBellBit : 0));
-                return error;
-            }
+            return ReadData(port, value);
         case kLptStatusRegister:
             if (write) {
                 return EINVAL;  // the printer's
@@ -126,6 +121,18 @@ int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool writ
         default:
             return EINVAL;
     }
+}
+
+int RelayPlatform::ReadData(Port& port, uint8_t& value) {
+    if (!port.Board->CanReadBack()) {
+        value = port.Data;
+        return 0;
+    }
+    // The bell bit from the board itself; one it cannot report reads as off.
+    bool on = false;
+    const int error = port.Board->ReadBell(on);
+    value = static_cast<uint8_t>((port.Data & ~kBellBit) | (error == 0 && on ? kBellBit : 0));
+    return error;
 }
 
 bool RelayPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,

@@ -47,6 +47,7 @@ class RelayPlatform : public ServicelessPlatform {
     };
 
     int AccessRegister(uint8_t addressByte, uint8_t& value, bool write);
+    static int ReadData(Port& port, uint8_t& value);
 
     std::array<Port, 3> FPorts;
     std::vector<std::unique_ptr<RelayBoard>> FUnused;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "application.h"
+#include "classic_style.h"
 #include "end_watcher.h"
 #include "error_text.h"
 #include "fonts.h"
@@ -22,6 +23,7 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
     QApplication::setQuitOnLastWindowClosed(false);
     try {
         InstallFontSubstitutes();
+        InstallClassicStyle();
         TMessageBoxDialogs dialogs;
         TSystemClock clock;
         TApplication application(dialogs, clock, TimeFormatFromLocale(),

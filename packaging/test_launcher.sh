@@ -13,7 +13,7 @@ cp "$launch" "$work/bin/zvonar-launch"
 # Each stand-in writes what it is and where it ran; $(pwd) is for the stand-in to expand.
 # shellcheck disable=SC2016
 {
-  for program in zvonar zvonar-sim; do
+  for program in zvonar zvonar-sim zvonar-relay; do
     printf '#!/bin/sh\necho "%s $(pwd)"\n' "$program" >"$work/bin/$program"
   done
   printf '#!/bin/sh\n[ ! -e Baza.db ] || exit 1\necho new >Baza.db\necho "newdb $(pwd)"\n' \
@@ -46,6 +46,7 @@ check "first start makes the database in the default folder" \
 zvonar $home_data" "$(run -)"
 check "a second start keeps the database" "zvonar $home_data" "$(run -)"
 check "--sim starts the simulator" "zvonar-sim $home_data" "$(run - --sim)"
+check "--relay starts the relay program" "zvonar-relay $home_data" "$(run - --relay)"
 check "XDG_DATA_HOME is honoured" \
   "newdb $work/xdg/zvonar
 zvonar-sim $work/xdg/zvonar" "$(run "$work/xdg" --sim)"

@@ -19,44 +19,8 @@
 #   relay_test.sh boot-gpio CACHE WORK
 set -euo pipefail
 
-kernel_package() {
-  apt-cache depends linux-image-amd64 2>/dev/null |
-    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
-}
-
-fetch_kernel() {
-  local cache=$1 pkg dir tmp module found
-  pkg=$(kernel_package)
-  if [ -z "$pkg" ]; then
-    apt-get update -qq
-    pkg=$(kernel_package)
-  fi
-  [ -n "$pkg" ] || { echo "relay: no kernel package found for linux-image-amd64" >&2; exit 1; }
-  dir=$cache/$pkg
-  if [ ! -e "$dir/complete" ]; then
-    echo "relay: fetching $pkg"
-    rm -rf "$dir"
-    tmp=$(mktemp -d "$cache/fetch.XXXXXX")
-    (cd "$tmp" && apt-get download -q=2 -o APT::Sandbox::User=root "$pkg")
-    mkdir -p "$tmp/root" "$dir"
-    dpkg-deb --fsys-tarfile "$tmp"/*.deb |
-      tar -x -C "$tmp/root" --wildcards './boot/vmlinuz-*' '*/hid/hid.ko*' \
-        '*/hid/hid-generic.ko*' '*/hid/uhid.ko*'
-    cp "$tmp"/root/boot/vmlinuz-* "$dir/vmlinuz"
-    for module in hid hid-generic uhid; do
-      found=$(find "$tmp/root/lib" -name "$module.ko*" | head -n1)
-      case $found in
-        *.ko) cp "$found" "$dir/$module.ko" ;;
-        *.ko.xz) xz -dc "$found" >"$dir/$module.ko" ;;
-        *.ko.zst) zstd -qdc "$found" >"$dir/$module.ko" ;;
-        *) echo "relay: $module not in $pkg" >&2; exit 1 ;;
-      esac
-    done
-    rm -rf "$tmp"
-    touch "$dir/complete"
-  fi
-  ln -sfn "$pkg" "$cache/current"
-}
+# shellcheck source=../kernel.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../kernel.sh"
 
 # Copies a file to root/target and every shared library it loads to the same path under root.
 copy_with_libraries() {
@@ -92,7 +56,7 @@ prepare() {
   local cache=$1 work=$2 board=$3 program=$4 newdb=$5 init=$6 setup=$7 root plugin db
   "$setup" hardware relay
   mkdir -p "$cache" "$work"
-  fetch_kernel "$cache"
+  fetch_kernel "$cache" relay hid hid-generic uhid
   root=$(mktemp -d "$work/root.XXXXXX")
   chmod 755 "$root"
   mkdir -p "$root/bin" "$root/lib/modules" "$root/proc" "$root/sys" "$root/dev" "$root/tmp" \

@@ -2,16 +2,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
 #include "application.h"
+#include "classic_style.h"
 #include "end_watcher.h"
 #include "error_text.h"
 #include "fonts.h"
 #include "locale_time_format.h"
 #include "message_box_dialogs.h"
 #include "oprog.h"
+#include "qt_translations.h"
 #include "single_copy_lock.h"
 #include "system_clock.h"
 #include "times.h"
@@ -22,6 +25,9 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
     QApplication::setQuitOnLastWindowClosed(false);
     try {
         InstallFontSubstitutes();
+        InstallClassicStyle();
+        const auto qtTexts = InstallQtTranslations(QLocale());
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zvonar")));
         TMessageBoxDialogs dialogs;
         TSystemClock clock;
         TApplication application(dialogs, clock, TimeFormatFromLocale(),

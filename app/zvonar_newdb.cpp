@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -70,6 +71,12 @@ bool PlaceWithoutOverwriting(const char* from, const char* to) {
     return link(from, to) == 0;
 }
 
+void PrintUsage(std::ostream& out) {
+    out << "usage: zvonar-newdb [--help | --version]\n"
+           "  makes a first Baza.db with a sample timetable in the working folder;\n"
+           "  an existing Baza.db is never touched\n";
+}
+
 void SyncFolder() {
     const int fd = open(".", O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -80,7 +87,22 @@ void SyncFolder() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Any word on the command line means the user asked something: answer and make nothing.
+    if (argc > 1) {
+        const std::string option = argv[1];
+        if (argc == 2 && (option == "--help" || option == "-h")) {
+            PrintUsage(std::cout);
+            return EXIT_SUCCESS;
+        }
+        if (argc == 2 && option == "--version") {
+            std::cout << "zvonar-newdb " ZVONAR_VERSION "\n";
+            return EXIT_SUCCESS;
+        }
+        PrintUsage(std::cerr);
+        return 2;
+    }
+
     struct stat existing {};
     if (lstat(kFileName, &existing) == 0) {
         std::cerr << kFileName << " already exists; nothing written\n";

@@ -20,6 +20,10 @@ thread_local uint32_t tLastError = 0;
 
 constexpr uint16_t kPortSpan = 3;  // data, status, control
 
+// How long opening the device may wait for the ports, in all, and how often it looks.
+constexpr int64_t kClaimBoundMs = 100;
+constexpr int64_t kClaimPollMs = 10;
+
 int PortIndex(uint16_t base) {
     for (int i = 0; i < 3; ++i) {
         if (kLptBases[i] == base) {
@@ -88,7 +92,7 @@ uint32_t LinuxPlatform::GetLastError() {
     return tLastError;
 }
 
-std::array<std::string, 3> LinuxPlatform::PortNodes() {
+std::array<std::string, 3> LinuxPlatform::PortNames() {
     // Map by base address: parport_pc numbers the ports in no fixed order.
     const std::string folder = Root + "/proc/sys/dev/parport";
     std::vector<std::pair<int, std::string>> parports;
@@ -100,7 +104,7 @@ std::array<std::string, 3> LinuxPlatform::PortNodes() {
     }
     std::sort(parports.begin(), parports.end());
 
-    std::array<std::string, 3> nodes;
+    std::array<std::string, 3> names;
     for (const auto& parport : parports) {
         // "base ecr" in decimal, such as "888\t1914"
         std::string text;
@@ -113,11 +117,48 @@ std::array<std::string, 3> LinuxPlatform::PortNodes() {
             continue;
         }
         const int index = PortIndex(static_cast<uint16_t>(base));
-        if (index >= 0 && nodes[index].empty()) {
-            nodes[index] = Root + "/dev/" + parport.second;
+        if (index >= 0 && names[index].empty()) {
+            names[index] = parport.second;
+        }
+    }
+    return names;
+}
+
+std::array<std::string, 3> LinuxPlatform::PortNodes() {
+    std::array<std::string, 3> nodes;
+    const auto names = PortNames();
+    for (int i = 0; i < 3; ++i) {
+        if (!names[i].empty()) {
+            nodes[i] = Root + "/dev/" + names[i];
         }
     }
     return nodes;
+}
+
+// A claim of a held port would sleep, and stall the holder's transfers with it (see
+// LinuxHostCalls::Claim), so a port is claimed only once procfs names no holder, looked for
+// until the deadline; the claim itself ends at the deadline too, for a holder that came in
+// between. A port found free is claimed even after an earlier port spent the time.
+int LinuxPlatform::ClaimPort(int fd, const std::string& name, int64_t deadline) {
+    const std::string active = Root + "/proc/sys/dev/parport/" + name + "/devices/active";
+    for (;;) {
+        std::string holder;
+        if (!Calls.ReadTextFile(active, holder)) {
+            break;
+        }
+        holder.erase(holder.find_last_not_of(" \t\n") + 1);
+        if (holder.empty() || holder == "none") {
+            break;
+        }
+        const int64_t now = Calls.MonotonicMs();
+        if (now >= deadline) {
+            return ETIMEDOUT;
+        }
+        Calls.SleepMs(static_cast<int>(std::min<int64_t>(kClaimPollMs, deadline - now)));
+    }
+    const int64_t left = std::max<int64_t>(deadline - Calls.MonotonicMs(), kClaimPollMs);
+    const int claimed = Calls.Claim(fd, static_cast<int>(left));
+    return claimed < 0 ? -claimed : 0;
 }
 
 LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*/,
@@ -132,12 +173,13 @@ LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
     // The open's errno when no port opens; a refusal or a busy port tells more than a
     // missing node does.
     int error = ENOENT;
-    const auto nodes = PortNodes();
+    const auto names = PortNames();
+    const int64_t deadline = Calls.MonotonicMs() + kClaimBoundMs;
     for (int i = 0; i < 3; ++i) {
-        if (nodes[i].empty()) {
+        if (names[i].empty()) {
             continue;
         }
-        const int fd = Calls.Open(nodes[i]);
+        const int fd = Calls.Open(Root + "/dev/" + names[i]);
         if (fd < 0) {
             if (error == ENOENT) {
                 error = -fd;
@@ -145,10 +187,10 @@ LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
             continue;
         }
         // Shared with other users of the port, never PPEXCL.
-        const int claimed = Calls.Ioctl(fd, PPCLAIM, nullptr);
-        if (claimed < 0) {
+        const int claimed = ClaimPort(fd, names[i], deadline);
+        if (claimed != 0) {
             if (error == ENOENT) {
-                error = -claimed;
+                error = claimed;
             }
             Calls.Close(fd);
             continue;
@@ -217,33 +259,10 @@ bool LinuxPlatform::DeviceIoControl(LptHandle handle, uint32_t controlCode, void
         SetLastError(EBADF);
         return false;
     }
-    const bool write = controlCode == kLptWriteControlCode;
-    if ((!write && controlCode != kLptReadControlCode) || inBuffer == nullptr || inSize % 2 != 0 ||
-        (!write && (outBuffer == nullptr || outSize < inSize))) {
-        SetLastError(EINVAL);
-        return false;
-    }
-    // Like a buffered driver: the pairs are taken in, worked through, and handed back.
-    const auto* in = static_cast<const uint8_t*>(inBuffer);
-    std::vector<uint8_t> pairs(in, in + inSize);
-    int failure = 0;
-    for (size_t i = 0; i < pairs.size(); i += 2) {
-        const int error = AccessRegister(*device, pairs[i], pairs[i + 1], write);
-        if (error != 0 && failure == 0) {
-            failure = error;
-        }
-    }
-    if (!write) {
-        std::copy(pairs.begin(), pairs.end(), static_cast<uint8_t*>(outBuffer));
-    }
-    if (bytesReturned != nullptr) {
-        *bytesReturned = write ? 0 : inSize;
-    }
-    if (failure != 0) {
-        SetLastError(static_cast<uint32_t>(failure));
-        return false;
-    }
-    return true;
+    return TransferPairs(controlCode, inBuffer, inSize, outBuffer, outSize, bytesReturned,
+                         [this, device](uint8_t addressByte, uint8_t& data, bool write) {
+                             return AccessRegister(*device, addressByte, data, write);
+                         });
 }
 
 void LinuxPlatform::CloseDevice(Device& device) {
@@ -266,61 +285,6 @@ bool LinuxPlatform::CloseHandle(LptHandle handle) {
     CloseDevice(**it);
     FDevices.erase(it);
     return true;
-}
-
-// There is no service manager: the kernel modules are loaded at boot by the package.
-LptModule LinuxPlatform::LoadLibraryA(const char* /*fileName*/) {
-    SetLastError(ENOENT);
-    return nullptr;
-}
-
-LptProc LinuxPlatform::GetProcAddress(LptModule /*module*/, const char* /*procName*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-bool LinuxPlatform::FreeLibrary(LptModule /*module*/) {
-    SetLastError(ENOSYS);
-    return false;
-}
-
-LptScHandle LinuxPlatform::OpenSCManagerA(LptProc /*entry*/, const char* /*machineName*/,
-                                          const char* /*databaseName*/,
-                                          uint32_t /*desiredAccess*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-LptScHandle LinuxPlatform::CreateServiceA(
-    LptProc /*entry*/, LptScHandle /*manager*/, const char* /*serviceName*/,
-    const char* /*displayName*/, uint32_t /*desiredAccess*/, uint32_t /*serviceType*/,
-    uint32_t /*startType*/, uint32_t /*errorControl*/, const char* /*binaryPathName*/,
-    const char* /*loadOrderGroup*/, uint32_t* /*tagId*/, const char* /*dependencies*/,
-    const char* /*serviceStartName*/, const char* /*password*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-LptScHandle LinuxPlatform::OpenServiceA(LptProc /*entry*/, LptScHandle /*manager*/,
-                                        const char* /*serviceName*/, uint32_t /*desiredAccess*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-bool LinuxPlatform::StartServiceA(LptProc /*entry*/, LptScHandle /*service*/, uint32_t /*argCount*/,
-                                  const char** /*argVector*/) {
-    SetLastError(ENOSYS);
-    return false;
-}
-
-bool LinuxPlatform::DeleteService(LptProc /*entry*/, LptScHandle /*service*/) {
-    SetLastError(ENOSYS);
-    return false;
-}
-
-bool LinuxPlatform::CloseServiceHandle(LptProc /*entry*/, LptScHandle /*handle*/) {
-    SetLastError(ENOSYS);
-    return false;
 }
 
 std::string LinuxPlatform::ModuleFileName() {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -107,6 +108,9 @@ void TForm1::CreateTopStrip(QWidget* client) {
     ComboBox1->setDuplicatesEnabled(true);
     ComboBox1->setGeometry(656, 13, 57, 24);
     ComboBox1->setFont(MsSansSerif(10, true));
+    // A classic combo's edit has next to no inner margin. Qt's keeps 2 px on each side, which
+    // would scroll the "$" of "$3BC" out of the 57-pixel box.
+    ComboBox1->lineEdit()->setTextMargins(-2, 0, -2, 0);
     QPalette palette = ComboBox1->palette();
     palette.setColor(QPalette::Base, QColor(212, 208, 200));  // inactive caption text
     ComboBox1->setPalette(palette);
@@ -248,6 +252,8 @@ void TForm1::N2Click() {
         if (oprogr == nullptr) {
             return;
         }
+        // A minimised window comes back as it was before, a maximised one stays so.
+        oprogr->setWindowState(oprogr->windowState() & ~Qt::WindowMinimized);
         oprogr->show();
         oprogr->raise();
         oprogr->activateWindow();

@@ -1,4 +1,4 @@
-// The main window's widget tree with the same fonts, colours and places, and the hidden
+// The main window's widget tree with the same style, fonts, colours and places, and the hidden
 // About window, but no store, no port and no bell timer: what the start-up would cost if
 // the program did nothing but show its windows. The bound edits and check boxes are plain
 // ones here.
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "classic_style.h"
 #include "first_paint_exit.h"
 #include "fonts.h"
 #include "form_layout.h"
@@ -100,6 +101,7 @@ void BuildEditorPage(QWidget* page) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     InstallFontSubstitutes();
+    InstallClassicStyle();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Подача звонков"));
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
     ports->setEditable(true);
     ports->setGeometry(656, 13, 57, 24);
     ports->setFont(MsSansSerif(10, true));
+    ports->lineEdit()->setTextMargins(-2, 0, -2, 0);
     ports->addItem(QStringLiteral("$378"));
 
     auto* pages = new QTabWidget(client);

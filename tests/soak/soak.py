@@ -34,8 +34,8 @@ LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 # Where the controls stand in the main window (its position is fixed by the program; there
 # is no window manager under Xvfb). Measured on a screenshot of the window.
-BUTTON1 = (366, 486)      # "Записать"
-LAST_MINUTE = (622, 356)  # Edit80, the minute of slot 40
+BUTTON1 = (366, 482)      # "Записать"
+LAST_MINUTE = (622, 352)  # Edit80, the minute of slot 40
 PORT_BOX = (672, 43)      # the edit field of ComboBox1
 PORT_TEXTS = ["$3BC", "$378", "$278", "$3bc"]
 MARKER_SLOT = 40          # never enabled; each save gives it a new minute
@@ -538,6 +538,8 @@ def main():
     parser.add_argument("--seed", type=int)
     parser.add_argument("--out")
     args = parser.parse_args()
+    # Stopped from outside: still stop the simulator and the display, and unmount.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     soak = Soak(args)
     try:
         soak.run()

@@ -1,7 +1,6 @@
 #include "program.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <exception>
 
 #include "application.h"
@@ -10,6 +9,7 @@
 #include "locale_time_format.h"
 #include "message_box_dialogs.h"
 #include "oprog.h"
+#include "setting_change_watcher.h"
 #include "system_clock.h"
 #include "times.h"
 
@@ -17,14 +17,15 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
                const std::function<void(TForm1&)>& started) {
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    TMessageBoxDialogs dialogs;
     try {
         InstallFontSubstitutes();
-        TMessageBoxDialogs dialogs;
         TSystemClock clock;
         TApplication application(dialogs, clock, TimeFormatFromLocale(),
                                  ApplicationTitleFor(QCoreApplication::applicationFilePath()));
 
         TForm1 Form1(application, platform);
+        TSettingChangeWatcher settingChanges(&Form1);
         Toprogr oprogr;
         Form1.SetAboutWindow(&oprogr);
         application.RegisterForm(&Form1, [&Form1] { Form1.FormActivate(); });
@@ -39,8 +40,8 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
         application.Guard([&Form1] { Form1.SwitchBellOffAtEnd(); });
         return status;
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Application Error"),
-                              ErrorBoxText(QString::fromStdString(error.what())));
+        dialogs.ShowError(QStringLiteral("Application Error"),
+                          ErrorBoxText(QString::fromStdString(error.what())));
         return 1;
     }
 }

@@ -1,0 +1,6 @@
+#include "setting_change_watcher.h"
+
+// Qt itself sends the locale change here; nothing more to listen to.
+TSettingChangeWatcher::TSettingChangeWatcher(QObject* form) : form_(form) {}
+
+TSettingChangeWatcher::~TSettingChangeWatcher() = default;

@@ -15,12 +15,17 @@
 
 int RunProgram(int argc, char** argv, LptPlatform& platform,
                const std::function<void(TForm1&)>& started) {
+    const TSystemClock clock;
+    return RunProgram(argc, argv, platform, clock, started);
+}
+
+int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock,
+               const std::function<void(TForm1&)>& started) {
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TMessageBoxDialogs dialogs;
     try {
         InstallFontSubstitutes();
-        TSystemClock clock;
         TApplication application(dialogs, clock, TimeFormatFromLocale(),
                                  ApplicationTitleFor(QCoreApplication::applicationFilePath()));
 

@@ -1,51 +1,7 @@
-// The program on a simulated parallel port: three present ports whose data registers start
-// at 0x00. Every change of a data register is printed at once and shown in a window.
-#include <QTime>
-#include <cstdio>
-
-#include "port_monitor.h"
-#include "program.h"
-#include "simulated_platform.h"
-#include "times.h"
-
-namespace {
-
-const char* PortLabel(uint16_t base) {
-    switch (base) {
-        case 0x3BC:
-            return "$3BC";
-        case 0x378:
-            return "$378";
-        default:
-            return "$278";
-    }
-}
-
-}  // namespace
+#include "simulator.h"
+#include "system_clock.h"
 
 int main(int argc, char** argv) {
-    SimulatedPlatform platform;
-    for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
-        platform.SetPortPresent(base, 0x00);
-    }
-    TPortMonitor* monitor = nullptr;
-    platform.SetDataChangeListener([&monitor](uint16_t base, uint8_t oldValue, uint8_t newValue) {
-        const QByteArray now =
-            QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
-        std::printf("%s %s 0x%02X -> 0x%02X\n", now.constData(), PortLabel(base), oldValue,
-                    newValue);
-        std::fflush(stdout);
-        if (monitor != nullptr) {
-            monitor->ShowDataRegister(base, newValue);
-        }
-    });
-    return RunProgram(argc, argv, platform, [&monitor, &platform](TForm1& form) {
-        // A window of its own, destroyed with the main window.
-        monitor = new TPortMonitor(&form);
-        for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
-            monitor->ShowDataRegister(base, platform.DataRegister(base));
-        }
-        monitor->move(920, 72);
-        monitor->show();
-    });
+    const TSystemClock clock;
+    return RunSimulator(argc, argv, clock);
 }

@@ -72,3 +72,17 @@ configure() {
 step configure configure
 step build cmake --build "$build" -j"$ZVONAR_JOBS"
 step tests ctest --test-dir "$build" --output-on-failure -j"$ZVONAR_JOBS"
+
+# The windows as Windows draws them under Wine, for the documentation. Wine does not hand
+# QT_QPA_PLATFORM on to the program, so the platform goes on the command line.
+pictures() {
+  local folder=$out/pictures
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  wine "$build/app/zvonar-render.exe" -platform windows "$(winepath -w "$folder")" >/dev/null
+  for picture in main-schedule main-editor about; do
+    mv "$folder/$picture.png" "$folder/windows-$picture.png"
+  done
+}
+step pictures pictures
+step installer "$top/tests/windows/installer_test.sh" "$build"

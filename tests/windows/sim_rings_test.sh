@@ -9,10 +9,8 @@ newdb=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-key='HKCU\Control Panel\International'
-wine reg add "$key" /v sTimeFormat /d "H:mm:ss" /f >/dev/null
-wine reg add "$key" /v iTLZero /d 0 /f >/dev/null
-wine reg add "$key" /v sTime /d ":" /f >/dev/null
+. "$(dirname "${BASH_SOURCE[0]}")/wine_russian.sh"
+russian_time_settings
 
 # One database per run: the first timetable, every slot silent but the one under test.
 run() {

@@ -35,7 +35,16 @@ unset DISPLAY WAYLAND_DISPLAY
 
 # A server left by a run that was killed would hold an old state of the prefix.
 wineserver -k 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# A display of the leg's own, there before Wine's desktop starts: without one Wine makes no
+# top-level window, and the system's announcements go to top-level windows.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$out/tmp/display" 2>/dev/null &
+xvfb=$!
+trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+  [ -s "$out/tmp/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=:$(cat "$out/tmp/display")
 
 # GoogleTest built for the target from Debian's sources, static.
 gtest=$out/googletest

@@ -58,12 +58,14 @@ build_gtest() {
 step googletest build_gtest
 
 # The prefix first, then the persistent server: the other order breaks service starts.
-if [ ! -e "$WINEPREFIX/.made" ]; then
+make_prefix() {
+  [ -e "$WINEPREFIX/.made" ] && return
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.made"
-fi
+}
+step prefix make_prefix
 wineserver -p
 # Wine's own services start with the session's first program and keep its output open; let
 # that be this one, or ctest waits on them for its tests' output to end.

@@ -1,15 +1,19 @@
 #include "program.h"
 
 #include <QApplication>
+#include <QDir>
 #include <exception>
 
 #include "application.h"
+#include "classic_style.h"
+#include "end_watcher.h"
 #include "error_text.h"
 #include "fonts.h"
 #include "locale_time_format.h"
 #include "message_box_dialogs.h"
 #include "oprog.h"
 #include "setting_change_watcher.h"
+#include "single_copy_lock.h"
 #include "system_clock.h"
 #include "times.h"
 
@@ -26,8 +30,21 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
     TMessageBoxDialogs dialogs;
     try {
         InstallFontSubstitutes();
+        InstallClassicStyle();
         TApplication application(dialogs, clock, TimeFormatFromLocale(),
                                  ApplicationTitleFor(QCoreApplication::applicationFilePath()));
+
+        // A second copy on the same data folder would fight the first over the port and
+        // the timetable: it steps back before it touches either.
+        const TSingleCopyLock singleCopy;
+        if (!singleCopy.Acquired()) {
+            application.ShowException(
+                QStringLiteral("Программа уже запущена с этой папкой данных (%1). Вторая копия "
+                               "не запускается")
+                    .arg(QDir::toNativeSeparators(QDir::currentPath())));
+            return 1;
+        }
+        const TEndWatcher endWatcher(application);
 
         TForm1 Form1(application, platform);
         TSettingChangeWatcher settingChanges(&Form1);

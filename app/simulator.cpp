@@ -26,16 +26,19 @@ const char* PortLabel(uint16_t base) {
 
 int RunSimulator(int argc, char** argv, const TClock& clock) {
     SimulatedPlatform platform;
+    // It runs for days: the printed changes and the window are its whole record.
+    platform.SetRecordLimit(0);
     for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
         platform.SetPortPresent(base, 0x00);
     }
     TPortMonitor* monitor = nullptr;
     platform.SetDataChangeListener(
         [&monitor, &clock](uint16_t base, uint8_t oldValue, uint8_t newValue) {
-            const QByteArray now =
-                clock.Now().time().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
-            std::printf("%s %s 0x%02X -> 0x%02X\n", now.constData(), PortLabel(base), oldValue,
-                        newValue);
+            // Formatted by hand: the last-resort release at exit() prints after Qt's own
+            // formatting has been torn down.
+            const QTime now = clock.Now().time();
+            std::printf("%02d:%02d:%02d.%03d %s 0x%02X -> 0x%02X\n", now.hour(), now.minute(),
+                        now.second(), now.msec(), PortLabel(base), oldValue, newValue);
             std::fflush(stdout);
             if (monitor != nullptr) {
                 monitor->ShowDataRegister(base, newValue);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "application.h"
+#include "classic_style.h"
 #include "clock.h"
 #include "fonts.h"
 #include "message_box_dialogs.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     const QDir output(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     QDir().mkpath(output.path());
     InstallFontSubstitutes();
+    InstallClassicStyle();
 
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());

@@ -20,6 +20,10 @@ thread_local uint32_t tLastError = 0;
 
 constexpr uint16_t kPortSpan = 3;  // data, status, control
 
+// How long opening the device may wait for the ports, in all, and how often it looks.
+constexpr int64_t kClaimBoundMs = 100;
+constexpr int64_t kClaimPollMs = 10;
+
 int PortIndex(uint16_t base) {
     for (int i = 0; i < 3; ++i) {
         if (kLptBases[i] == base) {
@@ -88,7 +92,7 @@ uint32_t LinuxPlatform::GetLastError() {
     return tLastError;
 }
 
-std::array<std::string, 3> LinuxPlatform::PortNodes() {
+std::array<std::string, 3> LinuxPlatform::PortNames() {
     // Map by base address: parport_pc numbers the ports in no fixed order.
     const std::string folder = Root + "/proc/sys/dev/parport";
     std::vector<std::pair<int, std::string>> parports;
@@ -100,7 +104,7 @@ std::array<std::string, 3> LinuxPlatform::PortNodes() {
     }
     std::sort(parports.begin(), parports.end());
 
-    std::array<std::string, 3> nodes;
+    std::array<std::string, 3> names;
     for (const auto& parport : parports) {
         // "base ecr" in decimal, such as "888\t1914"
         std::string text;
@@ -113,11 +117,48 @@ std::array<std::string, 3> LinuxPlatform::PortNodes() {
             continue;
         }
         const int index = PortIndex(static_cast<uint16_t>(base));
-        if (index >= 0 && nodes[index].empty()) {
-            nodes[index] = Root + "/dev/" + parport.second;
+        if (index >= 0 && names[index].empty()) {
+            names[index] = parport.second;
+        }
+    }
+    return names;
+}
+
+std::array<std::string, 3> LinuxPlatform::PortNodes() {
+    std::array<std::string, 3> nodes;
+    const auto names = PortNames();
+    for (int i = 0; i < 3; ++i) {
+        if (!names[i].empty()) {
+            nodes[i] = Root + "/dev/" + names[i];
         }
     }
     return nodes;
+}
+
+// A claim of a held port would sleep, and stall the holder's transfers with it (see
+// LinuxHostCalls::Claim), so a port is claimed only once procfs names no holder, looked for
+// until the deadline; the claim itself ends at the deadline too, for a holder that came in
+// between. A port found free is claimed even after an earlier port spent the time.
+int LinuxPlatform::ClaimPort(int fd, const std::string& name, int64_t deadline) {
+    const std::string active = Root + "/proc/sys/dev/parport/" + name + "/devices/active";
+    for (;;) {
+        std::string holder;
+        if (!Calls.ReadTextFile(active, holder)) {
+            break;
+        }
+        holder.erase(holder.find_last_not_of(" \t\n") + 1);
+        if (holder.empty() || holder == "none") {
+            break;
+        }
+        const int64_t now = Calls.MonotonicMs();
+        if (now >= deadline) {
+            return ETIMEDOUT;
+        }
+        Calls.SleepMs(static_cast<int>(std::min<int64_t>(kClaimPollMs, deadline - now)));
+    }
+    const int64_t left = std::max<int64_t>(deadline - Calls.MonotonicMs(), kClaimPollMs);
+    const int claimed = Calls.Claim(fd, static_cast<int>(left));
+    return claimed < 0 ? -claimed : 0;
 }
 
 LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*/,
@@ -132,12 +173,13 @@ LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
     // The open's errno when no port opens; a refusal or a busy port tells more than a
     // missing node does.
     int error = ENOENT;
-    const auto nodes = PortNodes();
+    const auto names = PortNames();
+    const int64_t deadline = Calls.MonotonicMs() + kClaimBoundMs;
     for (int i = 0; i < 3; ++i) {
-        if (nodes[i].empty()) {
+        if (names[i].empty()) {
             continue;
         }
-        const int fd = Calls.Open(nodes[i]);
+        const int fd = Calls.Open(Root + "/dev/" + names[i]);
         if (fd < 0) {
             if (error == ENOENT) {
                 error = -fd;
@@ -145,10 +187,10 @@ LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
             continue;
         }
         // Shared with other users of the port, never PPEXCL.
-        const int claimed = Calls.Ioctl(fd, PPCLAIM, nullptr);
-        if (claimed < 0) {
+        const int claimed = ClaimPort(fd, names[i], deadline);
+        if (claimed != 0) {
             if (error == ENOENT) {
-                error = -claimed;
+                error = claimed;
             }
             Calls.Close(fd);
             continue;

@@ -11,7 +11,9 @@
 // The port connection's system on Linux. The driver device is ppdev: opening it claims every
 // /dev/parportN at one of the three standard bases. Direct port I/O is offered (as the 9x
 // family) only when ioperm grants the three port ranges. There is no service manager.
-// Error codes are errno numbers: 2 no port device, 13 no permission, 16 port busy.
+// Error codes are errno numbers: 2 no port device, 13 no permission, 6 another program has
+// the port to itself (PPEXCL), 110 another program held the port for the 0.1 s that the
+// open waits.
 class LinuxPlatform : public LptPlatform {
   public:
     // root prefixes the /proc and /dev paths, for tests; empty on a real system.
@@ -60,7 +62,10 @@ class LinuxPlatform : public LptPlatform {
         std::array<int, 3> Fds = {-1, -1, -1};  // by port: 0x3BC, 0x378, 0x278
     };
 
+    // The same ports' procfs names, "parport0" and so on.
+    std::array<std::string, 3> PortNames();
     Device* FindDevice(LptHandle handle);
+    int ClaimPort(int fd, const std::string& name, int64_t deadline);
     int AccessRegister(const Device& device, uint8_t addressByte, uint8_t& data, bool write);
     bool DirectAccessGranted(uint16_t address) const;
     void CloseDevice(Device& device);

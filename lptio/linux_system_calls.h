@@ -15,6 +15,9 @@ class LinuxSystemCalls {
     // 0 or more on success, or minus errno.
     virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual int Close(int fd) = 0;
+    // PPCLAIM that gives up after boundMs: 0, minus errno, or -ETIMEDOUT when the port was
+    // not given within the bound. A descriptor whose claim failed is only good for closing.
+    virtual int Claim(int fd, int boundMs) = 0;
 
     // Grants the calling thread the ports from..from+count-1; 0 or minus errno.
     virtual int Ioperm(unsigned long from, unsigned long count) = 0;
@@ -25,4 +28,8 @@ class LinuxSystemCalls {
     virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
     virtual bool ReadTextFile(const std::string& path, std::string& text) = 0;
     virtual std::string ExecutablePath() = 0;
+
+    // A steady clock, in milliseconds, and a pause on it.
+    virtual int64_t MonotonicMs() = 0;
+    virtual void SleepMs(int ms) = 0;
 };

@@ -244,6 +244,14 @@ SimulatedCall& SimulatedPlatform::Record(std::string name, std::vector<std::stri
     SimulatedCall call;
     call.Name = std::move(name);
     call.Arguments = std::move(arguments);
+    if (FRecordLimit == 0) {
+        FUnrecorded = std::move(call);
+        return FUnrecorded;
+    }
+    if (FCalls.size() >= FRecordLimit) {
+        FCalls.erase(FCalls.begin(),
+                     FCalls.begin() + static_cast<std::ptrdiff_t>(FCalls.size() / 2));
+    }
     FCalls.push_back(std::move(call));
     return FCalls.back();
 }

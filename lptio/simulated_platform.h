@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,6 +78,9 @@ class SimulatedPlatform : public LptPlatform {
     // --- the record ---
     const std::vector<SimulatedCall>& Calls() const { return FCalls; }
     void ClearCalls() { FCalls.clear(); }
+    // The record keeps at most about this many calls, dropping the oldest half when full;
+    // 0 keeps none (a simulator that runs for days).
+    void SetRecordLimit(std::size_t limit) { FRecordLimit = limit; }
     // The names of the calls other than register accesses, in order.
     std::vector<std::string> CallNames() const;
     // The register accesses in order, as "R 378 55" (read 0x55 at 0x378) or "W 27A 0C".
@@ -152,4 +156,6 @@ class SimulatedPlatform : public LptPlatform {
     std::map<uint16_t, uint32_t> FFailingRegisters;
     std::function<void(uint16_t, uint8_t, uint8_t)> FDataChangeListener;
     std::vector<SimulatedCall> FCalls;
+    std::size_t FRecordLimit = 100'000;
+    SimulatedCall FUnrecorded;
 };

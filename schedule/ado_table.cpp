@@ -65,6 +65,22 @@ Value ReadBoolean(const SQLite::Column& column) {
     return value ? "True" : "False";
 }
 
+// What a flag column holds when it was written as one: 0 or 1, or the words, or nothing.
+bool IsPlainFlag(const SQLite::Column& column) {
+    if (column.isNull()) {
+        return true;
+    }
+    if (column.isInteger()) {
+        const std::int64_t value = column.getInt64();
+        return value == 0 || value == 1;
+    }
+    if (column.isText()) {
+        const std::string text = column.getString();
+        return SameName(text, "true") || SameName(text, "false");
+    }
+    return false;
+}
+
 Value ReadValue(const SQLite::Column& column, bool isBoolean) {
     if (isBoolean) {
         return ReadBoolean(column);
@@ -99,12 +115,18 @@ struct TADOTable::Impl {
     // Fields of an earlier open: kept so a reference that outlived the open stays valid.
     std::vector<std::unique_ptr<TField>> retired;
 
+    // Flag columns found at open holding something else than a flag: name and value.
+    std::vector<std::pair<std::string, std::string>> oddFlags;
+
     Record ReadRow(SQLite::Statement& query, const std::vector<std::unique_ptr<TField>>& fields) {
         Record record;
         record.rowid = query.getColumn(0).getInt64();
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            record.values.push_back(
-                ReadValue(query.getColumn(static_cast<int>(i + 1)), fields[i]->IsBoolean()));
+            const SQLite::Column column = query.getColumn(static_cast<int>(i + 1));
+            if (fields[i]->IsBoolean() && !IsPlainFlag(column)) {
+                oddFlags.emplace_back(fields[i]->FieldName(), column.getString());
+            }
+            record.values.push_back(ReadValue(column, fields[i]->IsBoolean()));
         }
         return record;
     }
@@ -125,6 +147,7 @@ void TADOTable::Open() {
     connection_.Open();
     std::vector<std::unique_ptr<TField>> fields;
     std::vector<Impl::Record> records;
+    impl_->oddFlags.clear();
     try {
         SQLite::Statement query(
             connection_.Database(),
@@ -136,8 +159,8 @@ void TADOTable::Open() {
             } catch (const SQLite::Exception&) {
                 // a column declared without a type
             }
-            fields.push_back(std::make_unique<TField>(*this, query.getColumnName(i),
-                                                      Contains(declared, "BOOL")));
+            fields.push_back(std::make_unique<TField>(
+                *this, query.getColumnName(i), booleanColumns_ || Contains(declared, "BOOL")));
         }
         while (query.executeStep()) {
             records.push_back(impl_->ReadRow(query, fields));
@@ -153,6 +176,19 @@ void TADOTable::Open() {
     LoadCurrent();
     Notify(TDataEvent::StateChange);
     Notify(TDataEvent::DataSetChange);
+}
+
+void TADOTable::CheckFlagValues() {
+    if (impl_->oddFlags.empty()) {
+        return;
+    }
+    std::string list;
+    for (const auto& [name, value] : impl_->oddFlags) {
+        list.append(list.empty() ? "" : ", ").append(name).append(" = '").append(value).append("'");
+    }
+    impl_->oddFlags.clear();
+    Fail("Flag columns hold values other than 0 and 1 (" + list +
+         "); they read as True when not zero");
 }
 
 void TADOTable::Close() {

@@ -30,9 +30,17 @@ class TADOTable {
 
     const std::string& Name() const { return name_; }
     const std::string& TableName() const { return tableName_; }
+    TADOConnection& Connection() const { return connection_; }
+
+    // Every column is a Boolean flag, whatever type it was declared with (a table made by
+    // hand often says INTEGER or nothing); set before Open.
+    void SetBooleanColumns(bool boolean) { booleanColumns_ = boolean; }
 
     // Opens the connection first when it is not connected; throws EDatabaseError.
     void Open();
+    // Once after Open: throws EDatabaseError naming the Boolean columns that held something
+    // else than 0, 1, the words true or false, or NULL. The table stays open.
+    void CheckFlagValues();
     void Close();
     bool Active() const { return state_ != TDataSetState::Inactive; }
     TDataSetState State() const { return state_; }
@@ -74,6 +82,7 @@ class TADOTable {
     std::string name_;
     TADOConnection& connection_;
     std::string tableName_;
+    bool booleanColumns_ = false;
     TDataSetState state_ = TDataSetState::Inactive;
     std::vector<std::unique_ptr<TField>> fields_;
     std::unique_ptr<Impl> impl_;

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "dialogs.h"
 #include "error_text.h"
@@ -29,21 +31,39 @@ void TApplication::ShowException(const QString& message) {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    if (running_) {
-        // Queued, so the handler that asked runs on to its end first.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    if (running_ && !endAfterFirstActivation_) {
+        PostEnd();
     }
+}
+
+void TApplication::PostEnd() {
+    // Queued, so the handler that asked runs on to its end first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 int TApplication::Run() {
     running_ = true;
     if (terminated_) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        // The window system activates a newly shown window only after the loop has started,
+        // later than a queued end would run; and an end during a box would close the box.
+        const bool awaitingActivation =
+            !forms_.empty() && forms_.front().widget->isVisible() && lastActiveForm_ == nullptr;
+        if (awaitingActivation) {
+            endAfterFirstActivation_ = true;
+            QTimer::singleShot(kFirstActivationWaitMs, this, [this] {
+                if (endAfterFirstActivation_ && !forms_.empty()) {
+                    // Never activated (a window manager that keeps the focus elsewhere).
+                    Activated(forms_.front());
+                }
+            });
+        } else {
+            PostEnd();
+        }
     }
     const int status = QCoreApplication::exec();
     running_ = false;
+    endAfterFirstActivation_ = false;
     return status;
 }
 
@@ -55,16 +75,27 @@ void TApplication::RegisterForm(QWidget* form, std::function<void()> onActivate)
     });
 }
 
+void TApplication::Activated(const Form& form) {
+    const bool thenEnd = std::exchange(endAfterFirstActivation_, false);
+    lastActiveForm_ = form.widget;
+    // A copy: the handler may change forms_.
+    const std::function<void()> onActivate = form.onActivate;
+    if (onActivate) {
+        Guard(onActivate);
+    }
+    if (thenEnd) {
+        PostEnd();
+    }
+}
+
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         for (const Form& form : forms_) {
             if (form.widget != watched) {
                 continue;
             }
-            const bool cameBack = lastActiveForm_ != form.widget;
-            lastActiveForm_ = form.widget;
-            if (cameBack && form.onActivate) {
-                Guard(form.onActivate);
+            if (lastActiveForm_ != form.widget) {
+                Activated(form);
             }
             break;
         }

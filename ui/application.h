@@ -52,7 +52,8 @@ class TApplication : public QObject {
     void ShowException(const QString& message);
 
     // The end request: the event loop stops at its next turn; one made before the loop runs
-    // takes effect as soon as it starts.
+    // takes effect as soon as it starts, once the shown main window has had its first
+    // activation (with the boxes that it opens).
     void Terminate();
     bool Terminated() const { return terminated_; }
     int Run();
@@ -67,10 +68,18 @@ class TApplication : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // How long an end request made before the loop waits for the window system to activate
+    // the main window before it runs the activation handler itself.
+    static constexpr int kFirstActivationWaitMs = 2000;
+
     struct Form {
         QWidget* widget;
         std::function<void()> onActivate;
     };
+
+    void PostEnd();
+    // The form becomes the one active last and its handler runs.
+    void Activated(const Form& form);
 
     TDialogs& dialogs_;
     const TClock& clock_;
@@ -79,6 +88,7 @@ class TApplication : public QObject {
     DateFormatter shortDate_;
     bool terminated_ = false;
     bool running_ = false;
+    bool endAfterFirstActivation_ = false;
     std::vector<Form> forms_;
     QPointer<QWidget> lastActiveForm_;
 };

@@ -20,3 +20,12 @@ QString StopText(const QString& current) {
     }
     return stop;
 }
+
+const char* PortLabel(uint8_t code) {
+    for (const BellPort& port : kBellPorts) {
+        if (port.code == code) {
+            return port.label;
+        }
+    }
+    return kBellPorts.back().label;
+}

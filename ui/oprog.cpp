@@ -1,5 +1,6 @@
 #include "oprog.h"
 
+#include <QEvent>
 #include <QLabel>
 
 #include "fonts.h"
@@ -11,7 +12,7 @@ Toprogr::Toprogr(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("О программе."));
     setFont(MsSansSerif(8));
     move(4, 74);
-    resize(1011, 654);
+    resize(kWholeSize);
 
     Label1 = AddLabel(this, "Label1", 280, 24, TimesNewRoman(14, true),
                       QStringLiteral("Программа подачи звонков в учебном учреждении."));
@@ -29,4 +30,30 @@ Toprogr::Toprogr(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     Label3 = AddLabel(this, "Label3", 408, 568, TimesNewRoman(18, true), MakerName());
     SetTextColor(Label3, Qt::red);
+}
+
+bool Toprogr::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            FitWholeWindow();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void Toprogr::FitWholeWindow() {
+    if (frameFitted_ || !isVisible()) {
+        return;
+    }
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) {
+        return;
+    }
+    frameFitted_ = true;
+    resize(kWholeSize - frame);
 }

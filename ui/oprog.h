@@ -9,9 +9,19 @@ class Toprogr : public QWidget {
     Q_OBJECT
 
   public:
+    // The whole window, frame included, where the window system reports a frame; without one
+    // (offscreen) the client area gets this size.
+    static constexpr QSize kWholeSize{1011, 654};
+
     explicit Toprogr(QWidget* parent = nullptr);
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
+    void FitWholeWindow();
+
+    bool frameFitted_ = false;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label5;

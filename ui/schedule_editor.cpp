@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <limits>
 
+#include "ado_connection.h"
 #include "ado_table.h"
 #include "application.h"
 #include "data_source.h"
@@ -153,14 +154,27 @@ void TScheduleEditor::Save(TADOTable& times, TADOTable& flags) {
     // Every entry is converted before anything is written, so a bad one changes nothing.
     const TSlotTimeTexts texts = ConvertEntries(Entries(), application_.CurrentTimeFormat());
 
-    times.Edit();
-    for (int slot = 1; slot <= kSlots; ++slot) {
-        times.FieldByName(FieldName("Z", slot).toStdString())
-            .SetAsString(texts.at(static_cast<size_t>(slot - 1)));
-    }
-    times.Post();
+    // Waits out another program's write lock with the bell still ringing, before either
+    // table is touched.
+    times.Connection().WaitUntilWritable();
 
-    // Committed on every save: the check boxes' changes are held in the open table.
+    // A refused write leaves the times as they were and out of edit state: otherwise the
+    // bell timer's Next would post them again at every tick, and write them by itself once
+    // the file can be written. The operator's entries stay in the edits.
+    try {
+        times.Edit();
+        for (int slot = 1; slot <= kSlots; ++slot) {
+            times.FieldByName(FieldName("Z", slot).toStdString())
+                .SetAsString(texts.at(static_cast<size_t>(slot - 1)));
+        }
+        times.Post();
+    } catch (...) {
+        times.Cancel();
+        throw;
+    }
+
+    // Committed on every save: the check boxes' changes are held in the open table. A refused
+    // post keeps them there, ringing, for the next save; no tick ever posts this table.
     flags.Edit();
     flags.Post();
 }

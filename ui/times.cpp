@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -54,6 +55,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
       DataSource2(std::make_unique<TDataSource>(*ADOTable2)) {
     setObjectName(QStringLiteral("Form1"));
+    ADOTable2->SetBooleanColumns(true);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     setWindowTitle(QStringLiteral("Подача звонков"));
@@ -82,6 +84,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
     setFixedSize(size());
     move(167, 72);
 
+    ADOConnection1->SetWaitHook([this] { CatchUpTick(); });
     OpenStore();
     application_.Guard([this] { FormCreate(); });
 }
@@ -99,8 +102,15 @@ void TForm1::CreateTopStrip(QWidget* client) {
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // The text names the port exactly as typed: no completion, and Enter does not swap a
+    // text for a listed item that differs only in case.
+    ComboBox1->setCompleter(nullptr);
+    ComboBox1->setDuplicatesEnabled(true);
     ComboBox1->setGeometry(656, 13, 57, 24);
     ComboBox1->setFont(MsSansSerif(10, true));
+    // A classic combo's edit has next to no inner margin. Qt's keeps 2 px on each side, which
+    // would scroll the "$" of "$3BC" out of the 57-pixel box.
+    ComboBox1->lineEdit()->setTextMargins(-2, 0, -2, 0);
     QPalette palette = ComboBox1->palette();
     palette.setColor(QPalette::Base, QColor(212, 208, 200));  // inactive caption text
     ComboBox1->setPalette(palette);
@@ -195,7 +205,10 @@ void TForm1::OpenStore() {
     // Each component reports its own failure; the program runs on with what is closed.
     application_.Guard([this] { ADOConnection1->Open(); });
     application_.Guard([this] { ADOTable1->Open(); });
-    application_.Guard([this] { ADOTable2->Open(); });
+    application_.Guard([this] {
+        ADOTable2->Open();
+        ADOTable2->CheckFlagValues();
+    });
 }
 
 void TForm1::SetLabel(QLabel* label, const QString& text) {
@@ -205,6 +218,7 @@ void TForm1::SetLabel(QLabel* label, const QString& text) {
 
 void TForm1::FormCreate() {
     LptConnection = KeepForProcessLifetime(std::make_unique<TLptPortConnection>(platform_));
+    bellRelease_.SetConnection(LptConnection);
     if (!LptConnection->IsReady()) {
         const uint32_t code = platform_.GetLastError();
         application_.Dialogs().ShowMessage(
@@ -238,6 +252,8 @@ void TForm1::N2Click() {
         if (oprogr == nullptr) {
             return;
         }
+        // A minimised window comes back as it was before, a maximised one stays so.
+        oprogr->setWindowState(oprogr->windowState() & ~Qt::WindowMinimized);
         oprogr->show();
         oprogr->raise();
         oprogr->activateWindow();
@@ -266,21 +282,49 @@ bool TForm1::BellLineIsOn() {
     if (LptConnection == nullptr) {
         return false;
     }
-    return (LptConnection->ReadPort(SelectedPortCode(), 0) & kBellLineMask) != 0;
+    // ReadPort's own transfer, with its outcome kept: a line that cannot be read back
+    // reads as off, and the operator must hear of it.
+    const uint8_t code = SelectedPortCode();
+    std::array<uint8_t, 2> pair = {code, 0};
+    if (!LptConnection->ReadPorts(pair.data(), 1) && LptConnection->IsReady() && !failedRead_) {
+        failedRead_.emplace(code, platform_.GetLastError());
+    }
+    return (pair[1] & kBellLineMask) != 0;
 }
 
 void TForm1::ToggleBellLine() {
     if (LptConnection == nullptr) {
         return;
     }
-    const uint8_t value = LptConnection->ReadPort(SelectedPortCode(), 0);
-    LptConnection->WritePort(SelectedPortCode(), 0, value ^ kBellLineMask);
+    const uint8_t value = LptConnection->ReadPort(SelectedPortCode(), 0) ^ kBellLineMask;
+    const uint8_t code = SelectedPortCode();
+    if ((value & kBellLineMask) != 0) {
+        bellRelease_.NoteSwitchedOn(code);
+    }
+    LptConnection->WritePort(code, 0, value);
 }
 
 void TForm1::SwitchBellOffAtEnd() {
-    if (BellLineIsOn()) {
-        ToggleBellLine();
+    bellRelease_.ReleaseAll();
+}
+
+void TForm1::CatchUpTick() {
+    // Never while the times are half-way through a post: the tick's Next would finish it.
+    const TDataSetState state = ADOTable1->State();
+    if (state == TDataSetState::Edit || state == TDataSetState::Insert) {
+        return;
     }
+    if (Label2->text() != application_.TimeText(application_.Clock().Now().time())) {
+        Timer1Timer();
+    }
+}
+
+void TForm1::ReportFailedRead() {
+    const auto [code, error] = *failedRead_;
+    failedRead_.reset();
+    tickErrors_->Report(QStringLiteral("Не удаётся прочитать порт %1,  код = %2")
+                            .arg(QString::fromLatin1(PortLabel(code)))
+                            .arg(error));
 }
 
 void TForm1::Timer1Timer() {
@@ -293,5 +337,8 @@ void TForm1::Timer1Timer() {
     } catch (const std::exception& error) {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));
+    }
+    if (failedRead_) {
+        ReportFailedRead();
     }
 }

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
+
+#include "bell_release.h"
 
 class LptPlatform;
 class QComboBox;
@@ -48,8 +52,12 @@ class TForm1 : public QMainWindow {
     uint8_t SelectedPortCode() const;
     bool BellLineIsOn();
     void ToggleBellLine();
-    // On the way out a ring in progress is cut off, so the relay is not left closed.
+    // On the way out a ring in progress is cut off on every port this run switched on, so
+    // the relay is not left closed.
     void SwitchBellOffAtEnd();
+    // The bell's tick, run early while the window's thread waits for another program's
+    // lock on the timetable, for each second that has begun since the last tick.
+    void CatchUpTick();
 
     TADOConnection& Connection() const { return *ADOConnection1; }
     TADOTable& Times() const { return *ADOTable1; }
@@ -69,6 +77,7 @@ class TForm1 : public QMainWindow {
     void CreateMenu();
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
+    void ReportFailedRead();
 
     TApplication& application_;
     LptPlatform& platform_;
@@ -99,4 +108,7 @@ class TForm1 : public QMainWindow {
 
     Toprogr* oprogr = nullptr;
     TLptPortConnection* LptConnection = nullptr;
+    TBellRelease bellRelease_;
+    // The port whose bell line a read of this tick could not get, with the error code.
+    std::optional<std::pair<uint8_t, uint32_t>> failedRead_;
 };

@@ -45,6 +45,7 @@ done
 check "ppdev made $nodes nodes" [ "$(ls /dev/parport* 2>/dev/null | wc -l)" -eq "$nodes" ]
 
 /bin/lpt_guest driver "$ports"
+/bin/lpt_guest two-copies "$ports"
 /bin/lpt_guest denied "$ports"
 
 echo "ZV DONE"

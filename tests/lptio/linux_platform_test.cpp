@@ -1,8 +1,13 @@
 #include "linux_platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/ppdev.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cerrno>
@@ -25,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The kernel as the platform sees it: ppdev nodes with registers, and ioperm. The procfs
-// tree is real files under a temporary root.
+// tree is real files under a temporary root, except each port's holder, which follows a
+// clock that only the platform's pauses move.
 class FakeCalls : public LinuxHostCalls {
   public:
     struct Ioctl_ {
@@ -33,9 +39,12 @@ class FakeCalls : public LinuxHostCalls {
         unsigned long Request;
     };
 
-    std::map<std::string, int> OpenResults;  // by path; a missing path gives -ENOENT
-    std::map<int, int> ClaimResults;         // by descriptor; 0 when not given
-    std::map<int, int> AccessResults;        // a register ioctl's result, by descriptor
+    std::map<std::string, int> OpenResults;    // by path; a missing path gives -ENOENT
+    std::map<int, int> ClaimResults;           // by descriptor; 0 when not given
+    std::map<int, int> ClaimBounds;            // the bound each claim was given, by descriptor
+    std::map<std::string, int64_t> HeldUntil;  // by parport name: another holder until then
+    int64_t Now = 5000;
+    std::map<int, int> AccessResults;  // a register ioctl's result, by descriptor
     std::map<int, std::array<uint8_t, 3>> Registers;
     std::vector<Ioctl_> Ioctls;
     std::vector<int> Closed;
@@ -76,6 +85,26 @@ class FakeCalls : public LinuxHostCalls {
         Closed.push_back(fd);
         return 0;
     }
+
+    int Claim(int fd, int boundMs) override {
+        ClaimBounds[fd] = boundMs;
+        return Ioctl(fd, PPCLAIM, nullptr);
+    }
+
+    bool ReadTextFile(const std::string& path, std::string& text) override {
+        for (const auto& held : HeldUntil) {
+            const std::string tail = "/" + held.first + "/devices/active";
+            if (path.size() >= tail.size() &&
+                path.compare(path.size() - tail.size(), tail.size(), tail) == 0) {
+                text = Now < held.second ? "ppdev0\n" : "none\n";
+                return true;
+            }
+        }
+        return LinuxHostCalls::ReadTextFile(path, text);
+    }
+
+    int64_t MonotonicMs() override { return Now; }
+    void SleepMs(int ms) override { Now += ms; }
 
     int Ioperm(unsigned long from, unsigned long /*count*/) override {
         IopermFrom.push_back(from);
@@ -148,6 +177,7 @@ struct OpenFailure {
     const char* Label;
     int OpenResult;
     int ClaimResult;
+    int64_t HeldFor;  // another device holds the port for this long; 0 for none
     uint32_t Code;
 };
 
@@ -163,6 +193,10 @@ TEST_P(OpenFailureTest, LastErrorIsTheErrno) {
     AddParport(0, "888 1912");
     Calls.OpenResults[Node(0)] = c.OpenResult;
     Calls.ClaimResults[7] = c.ClaimResult;
+    if (c.HeldFor > 0) {
+        Calls.HeldUntil["parport0"] = Calls.Now + c.HeldFor;
+    }
+    const int64_t start = Calls.Now;
     LinuxPlatform platform(Calls, Root);
 
     EXPECT_EQ(OpenDevice(platform), kInvalidHandleValue);
@@ -170,14 +204,57 @@ TEST_P(OpenFailureTest, LastErrorIsTheErrno) {
     if (c.OpenResult >= 0) {
         EXPECT_EQ(Calls.Closed, std::vector<int>{c.OpenResult});
     }
+    // A held port is never claimed: the claim would sleep and stall the holder.
+    EXPECT_EQ(Calls.RequestsOn(7).size(), c.OpenResult >= 0 && c.HeldFor == 0 ? 1u : 0u);
+    EXPECT_LE(Calls.Now - start, 110);
+    if (c.HeldFor > 0) {
+        EXPECT_GE(Calls.Now - start, 100);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Errno, OpenFailureTest,
-                         ::testing::Values(OpenFailure{"NoNode", -ENOENT, 0, 2},
-                                           OpenFailure{"NoPermission", -EACCES, 0, 13},
-                                           OpenFailure{"BusyAtOpen", -EBUSY, 0, 16},
-                                           OpenFailure{"BusyAtClaim", 7, -EBUSY, 16}),
+                         ::testing::Values(OpenFailure{"NoNode", -ENOENT, 0, 0, 2},
+                                           OpenFailure{"NoPermission", -EACCES, 0, 0, 13},
+                                           OpenFailure{"ExclusiveHolder", 7, -ENXIO, 0, 6},
+                                           OpenFailure{"HolderCameInBetween", 7, -ETIMEDOUT, 0,
+                                                       110},
+                                           OpenFailure{"HeldPastTheBound", 7, 0, 1000000, 110}),
                          [](const auto& info) { return std::string(info.param.Label); });
+
+// One bound for the whole open, however many ports are held; a port let go opens beside
+// them, even once the bound is spent.
+TEST_F(LinuxPlatformTest, HeldPortsShareOneBound) {
+    TwoPorts();
+    AddParport(2, "956");
+    Calls.OpenResults[Node(2)] = 12;
+    Calls.HeldUntil["parport2"] = Calls.Now + 1000000;  // 0x3BC
+    Calls.HeldUntil["parport1"] = Calls.Now + 40;       // 0x378
+    Calls.HeldUntil["parport0"] = Calls.Now + 1000000;  // 0x278
+    const int64_t start = Calls.Now;
+    LinuxPlatform platform(Calls, Root);
+
+    const LptHandle device = OpenDevice(platform);
+    ASSERT_NE(device, kInvalidHandleValue);
+    EXPECT_LE(Calls.Now - start, 110);
+    EXPECT_EQ(Calls.RequestsOn(11), std::vector<unsigned long>{PPCLAIM});
+    EXPECT_TRUE(Calls.RequestsOn(10).empty());
+    EXPECT_TRUE(Calls.RequestsOn(12).empty());
+    EXPECT_EQ(Calls.Closed, (std::vector<int>{12, 10}));
+    EXPECT_EQ(Calls.ClaimBounds[11], 10);
+}
+
+// With no port open, the code is the first that tells more than a missing node, not the
+// last one seen.
+TEST_F(LinuxPlatformTest, ReportsTheFirstTellingError) {
+    TwoPorts();
+    AddParport(2, "956");
+    Calls.OpenResults[Node(2)] = -EACCES;               // 0x3BC
+    Calls.OpenResults[Node(1)] = -ENOENT;               // 0x378, its node gone
+    Calls.HeldUntil["parport0"] = Calls.Now + 1000000;  // 0x278
+    LinuxPlatform platform(Calls, Root);
+    EXPECT_EQ(OpenDevice(platform), kInvalidHandleValue);
+    EXPECT_EQ(platform.GetLastError(), 13u);
+}
 
 TEST_F(LinuxPlatformTest, NoParportTreeMeansNoDevice) {
     fs::remove_all(Root + "/proc");
@@ -324,6 +401,36 @@ TEST_F(LinuxPlatformTest, LastErrorIsPerThread) {
     other.join();
     EXPECT_EQ(seen, 0u);
     EXPECT_EQ(platform.GetLastError(), 13u);
+}
+
+void OwnHandler(int /*signal*/) {}
+
+// The bounded claim borrows a signal for its timer: afterwards the process has the handler
+// and the thread the mask they had. Against a node that is no port, the claim fails at once.
+TEST(LinuxHostCalls, ClaimLeavesTheSignalAsItFoundIt) {
+    struct sigaction own = {};
+    own.sa_handler = OwnHandler;
+    sigemptyset(&own.sa_mask);
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGRTMAX, &own, &before), 0);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGRTMAX - 1);
+    sigset_t maskBefore;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &maskBefore), 0);
+
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(LinuxHostCalls::Instance().Claim(fd, 100), -ENOTTY);
+    close(fd);
+
+    struct sigaction after = {};
+    sigaction(SIGRTMAX, &before, &after);
+    EXPECT_EQ(after.sa_handler, &OwnHandler);
+    sigset_t maskAfter;
+    pthread_sigmask(SIG_SETMASK, &maskBefore, &maskAfter);
+    EXPECT_EQ(sigismember(&maskAfter, SIGRTMAX - 1), 1);
+    EXPECT_EQ(sigismember(&maskAfter, SIGRTMAX), 0);
 }
 
 TEST_F(LinuxPlatformTest, ConnectionThroughPpdev) {

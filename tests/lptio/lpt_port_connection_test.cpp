@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -355,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(AddressCase{0x10, 0x3BC}, AddressCase{0x12, 0x3BE},
                                          AddressCase{0x21, 0x379}, AddressCase{0x30, 0x278},
                                          AddressCase{0x32, 0x27A}, AddressCase{0x00, 0x278},
-                                         AddressCase{0x18, 0x3BC}, AddressCase{0x5A, 0x27A})),
+                                         AddressCase{0x18, 0x3BC}, AddressCase{0x5A, 0x27A},
+                                         AddressCase{0x2F, 0x37F})),
     [](const auto& info) {
         char name[32];
         std::snprintf(name, sizeof name, "%s_%02X", WayName(std::get<0>(info.param)).c_str(),
@@ -481,6 +483,19 @@ TEST(Presence, ConstructorTestsThePortsInOrder) {
     }
 }
 
+// One port at a time, so that a mix-up of the three indexes shows.
+TEST(Presence, EachIndexIsItsOwnPort) {
+    for (int present = 0; present < 3; ++present) {
+        SCOPED_TRACE(present);
+        SimulatedPlatform platform;
+        platform.SetPortPresent(kLptBases[present]);
+        TLptPortConnection connection(platform);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(connection.PortPresent(i), i == present) << i;
+        }
+    }
+}
+
 TEST(Transfer, ReadPortsSendsTheCallersBufferOnce) {
     SimulatedPlatform platform;
     platform.SetPortPresent(kLptBase378, 0x04, 0x78, 0x0C);
@@ -521,6 +536,70 @@ TEST(Transfer, FailingDriverCallIsReportedAndReadGivesZero) {
     EXPECT_EQ(pair[1], 0x99);
     EXPECT_EQ(platform.DataRegister(kLptBase378), 0x04);
 }
+
+// The simulated driver with its answer changed after the call, each part on its own: the
+// result it returns, the last error it leaves and the data bytes it hands back.
+class AlteredDriver : public SimulatedPlatform {
+  public:
+    std::optional<bool> Result;
+    std::optional<uint32_t> Error;
+    std::optional<uint8_t> LeftData;
+
+    bool DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer, uint32_t inSize,
+                         void* outBuffer, uint32_t outSize, uint32_t* bytesReturned) override {
+        const bool ok = SimulatedPlatform::DeviceIoControl(device, controlCode, inBuffer, inSize,
+                                                           outBuffer, outSize, bytesReturned);
+        if (LeftData && controlCode == kLptReadControlCode) {
+            for (uint32_t i = 1; i < outSize; i += 2) {
+                static_cast<uint8_t*>(outBuffer)[i] = *LeftData;
+            }
+        }
+        if (Error) {
+            SetLastError(*Error);
+        }
+        return Result ? *Result : ok;
+    }
+};
+
+struct DriverAnswer {
+    const char* Label;
+    std::optional<bool> Result;
+    std::optional<uint32_t> Error;
+    std::optional<uint8_t> LeftData;
+    bool Succeeds;
+    uint8_t ReadGives;
+};
+
+void PrintTo(const DriverAnswer& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class DriverAnswerTest : public ::testing::TestWithParam<DriverAnswer> {};
+
+// The last error decides, not the result; a read gives whatever byte the driver left.
+TEST_P(DriverAnswerTest, TransferIsJudgedByTheLastError) {
+    const DriverAnswer& c = GetParam();
+    AlteredDriver platform;
+    platform.SetPortPresent(kLptBase378, 0x04);
+    TLptPortConnection connection(platform);
+    ASSERT_TRUE(connection.IsReady());
+    platform.Result = c.Result;
+    platform.Error = c.Error;
+    platform.LeftData = c.LeftData;
+
+    uint8_t pair[2] = {0x20, 0x00};
+    EXPECT_EQ(connection.ReadPorts(pair, 1), c.Succeeds);
+    EXPECT_EQ(connection.WritePort(kLptPort378, 0, 0x04), c.Succeeds);
+    EXPECT_EQ(connection.ReadPort(kLptPort378, 0), c.ReadGives);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DriverAnswerTest,
+    ::testing::Values(DriverAnswer{"TrueWithAnError", true, 31u, std::nullopt, false, 0x04},
+                      DriverAnswer{"FalseWithoutAnError", false, 0u, std::nullopt, true, 0x04},
+                      DriverAnswer{"FailedReadLeavesAByte", false, 31u, uint8_t{0x5A}, false,
+                                   0x5A}),
+    [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(Transfer, DirectAccessAlwaysSucceeds) {
     SimulatedPlatform platform;

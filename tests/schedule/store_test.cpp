@@ -334,3 +334,57 @@ TEST_F(StoreTest, QuotesNamesFromTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vkl made by hand with the sqlite3 shell: INTEGER or untyped columns.
+TEST_F(StoreTest, AFlagsTableReadsItsColumnsAsFlagsByTheirValues) {
+    MakeFile(
+        "CREATE TABLE vkl (r1 INTEGER, r2 INTEGER, r3, r4 NUMERIC, r5);"
+        "INSERT INTO vkl VALUES (1, 0, 1, NULL, 0);");
+    TADOConnection connection(file_);
+    TADOTable vkl("ADOTable2", connection, "vkl");
+    vkl.SetBooleanColumns(true);
+    vkl.Open();
+    const std::vector<std::string> flags = {"True", "False", "True", "", "False"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(vkl.Fields(i).AsString(), flags[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_EQ(MessageOf([&] { vkl.CheckFlagValues(); }), "(no error)");
+
+    vkl.Edit();
+    vkl.Fields(1).SetAsString("True");
+    vkl.Post();
+    EXPECT_EQ(Stored("SELECT r2 FROM vkl"), "1");
+}
+
+TEST_F(StoreTest, AFlagThatIsNeitherZeroNorOneIsReportedOnceAndTheTableStaysOpen) {
+    MakeFile(
+        "CREATE TABLE vkl (r1 INTEGER, r2 INTEGER, r3 TEXT, r4 BOOLEAN);"
+        "INSERT INTO vkl VALUES (2, 1, 'yes', 'True');");
+    TADOConnection connection(file_);
+    TADOTable vkl("ADOTable2", connection, "vkl");
+    vkl.SetBooleanColumns(true);
+    vkl.Open();
+    EXPECT_EQ(MessageOf([&] { vkl.CheckFlagValues(); }),
+              "ADOTable2: Flag columns hold values other than 0 and 1 (r1 = '2', r3 = 'yes'); "
+              "they read as True when not zero");
+    EXPECT_EQ(MessageOf([&] { vkl.CheckFlagValues(); }), "(no error)");
+    EXPECT_TRUE(vkl.Active());
+    EXPECT_EQ(vkl.Fields(0).AsString(), "True");
+    EXPECT_EQ(vkl.Fields(2).AsString(), "False");
+}
+
+TEST_F(StoreTest, AFileInWalModeGoesBackToARollbackJournal) {
+    MakeTimetable();
+    MakeFile("PRAGMA journal_mode=WAL;");
+    ASSERT_EQ(Stored("PRAGMA journal_mode"), "wal");
+    {
+        TADOConnection connection(file_);
+        connection.Open();
+    }
+    EXPECT_EQ(Stored("PRAGMA journal_mode"), "delete");
+    EXPECT_FALSE(fs::exists(file_ + "-wal"));
+}
+
+}  // namespace

@@ -5,9 +5,17 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
 
+#include "bell_release.h"
 #include "bell_rules.h"
+#include "lpt_port_connection.h"
 #include "second_timer.h"
 #include "tick_error_reporter.h"
 #include "ui_test_support.h"
@@ -213,13 +221,57 @@ TEST_F(BellTest, ConnectionNotReadyIsReportedAndEndsTheProgram) {
     EXPECT_TRUE(program->application->Terminated());
 }
 
-TEST_F(BellTest, EndingDuringARingSwitchesTheBellOff) {
-    Start(OneSlot("8:30:00"));
+TEST_F(BellTest, EndingDuringARingSwitchesTheBellOffOnEveryPortThisRunSwitchedOn) {
+    Timetable t = OneSlot("8:30:00");
+    t.times.at(1) = "8:31:00";
+    t.flags.at(1) = true;
+    WriteDatabase(t);
+    program = std::make_unique<TProgramFixture>(false);
+    program->platform.SetPortPresent(0x278);
+    program->platform.SetPortPresent(0x3BC, 0x04);  // set before the start: not this run's
+    program->Create();
+    PortBox()->setEditText(QStringLiteral("$378"));
     program->platform.SetDataRegister(k378, 0x80);
     TickAt(8, 30, 0);
-    ASSERT_EQ(Data(), 0x84);
+    PortBox()->setEditText(QStringLiteral("$278"));  // mid-ring: the old port stays set
+    TickAt(8, 31, 0);
+    ASSERT_EQ(Data(k378), 0x84);
+    ASSERT_EQ(Data(0x278), 0x04);
+
     program->form->SwitchBellOffAtEnd();
-    EXPECT_EQ(Data(), 0x80);
+    EXPECT_EQ(Data(k378), 0x80);
+    EXPECT_EQ(Data(0x278), 0x00);
+    EXPECT_EQ(Data(0x3BC), 0x04);
+}
+
+TEST_F(BellTest, PortBoxKeepsTheTypedTextOnEnterAndTab) {
+    WriteDatabase(OneSlot("8:30:00"));
+    program = std::make_unique<TProgramFixture>(false);
+    program->platform.SetPortPresent(0x3BC);
+    program->Create();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        PortBox()->setFocus();
+        PortBox()->lineEdit()->clear();
+        QTest::keyClicks(PortBox()->lineEdit(), QStringLiteral("$3bc"));
+        QTest::keyClick(PortBox()->lineEdit(), key);
+        EXPECT_EQ(PortBox()->currentText(), QStringLiteral("$3bc")) << key;
+        EXPECT_EQ(program->form->SelectedPortCode(), 0x30) << key;
+    }
+}
+
+TEST_F(BellTest, ALineThatCannotBeReadBackIsReportedOnce) {
+    Start(OneSlot("8:30:00"));
+    TickAt(8, 30, 0);
+    ASSERT_EQ(Data(), kBellLineMask);
+    program->platform.SetRegisterFails(k378, 31);
+    for (const int second : {1, 11, 21}) {
+        TickAt(8, 30, second);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(program->dialogs.boxes[0].error);
+    EXPECT_EQ(program->dialogs.boxes[0].text,
+              QStringLiteral("Не удаётся прочитать порт $378,  код = 31."));
 }
 
 TEST_F(BellTest, AFailingTickHandlesTheSlotsBeforeItAndShowsOneBox) {
@@ -281,6 +333,31 @@ TEST_F(BellTest, ATickBeforeTheConnectionExistsTouchesNoPort) {
     };
     program->Create(false);
     EXPECT_TRUE(ticked);
+}
+
+}  // namespace
+
+namespace {
+
+// The last resort: an end that never reaches the way out still opens the relay.
+TEST(BellReleaseDeathTest, TerminateAndACrashReleaseTheLineFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto ringThen = [](const std::function<void()>& end) {
+        SimulatedPlatform platform;
+        platform.SetPortPresent(0x278, 0x80);
+        platform.SetDataChangeListener([](uint16_t, uint8_t from, uint8_t to) {
+            std::fprintf(stderr, "0x%02X -> 0x%02X\n", from, to);
+        });
+        TLptPortConnection connection(platform);
+        TBellRelease release;
+        release.SetConnection(&connection);
+        connection.WritePort(0x30, 0, 0x84);
+        release.NoteSwitchedOn(0x30);
+        end();
+    };
+    EXPECT_DEATH(ringThen([] { std::terminate(); }), "0x84 -> 0x80");
+    EXPECT_DEATH(ringThen([] { std::raise(SIGSEGV); }), "0x84 -> 0x80");
+    EXPECT_EXIT(ringThen([] { std::exit(3); }), ::testing::ExitedWithCode(3), "0x84 -> 0x80");
 }
 
 }  // namespace

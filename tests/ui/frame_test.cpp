@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "ado_table.h"
 #include "error_text.h"
@@ -174,6 +177,142 @@ TEST_F(FrameTest, ClosingTheMainWindowIsAnEndRequest) {
     program.form->close();
     EXPECT_TRUE(program.application->Terminated());
     EXPECT_TRUE(program.dialogs.boxes.empty());
+}
+
+TEST_F(FrameTest, PortBoxShowsEachPortTextWhole) {
+    WriteDatabase(SampleTimetable());
+    TProgramFixture program(false);
+    program.platform.SetPortPresent(0x3BC);
+    program.platform.SetPortPresent(0x278);
+    program.Create();
+    auto* box = program.Find<QComboBox>(QStringLiteral("ComboBox1"));
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->geometry(), QRect(656, 13, 57, 24));
+    QLineEdit* field = box->lineEdit();
+    field->clearFocus();  // no cursor in the pictures
+    for (int i = 0; i < box->count(); ++i) {
+        box->setCurrentIndex(i);
+        const QString text = box->itemText(i);
+        // A text wider than the field scrolls with the cursor: at its end the field shows
+        // the end, at its start the start.
+        field->setCursorPosition(static_cast<int>(text.size()));
+        const QImage atEnd = field->grab().toImage();
+        field->setCursorPosition(0);
+        const QImage atStart = field->grab().toImage();
+        EXPECT_TRUE(atEnd == atStart) << text.toStdString();
+    }
+}
+
+// The window system decides what frame a window gets and when it is activated: these hold
+// offscreen (a 2-pixel frame), and window_manager_test.sh runs them under Xvfb without a window
+// manager (no frame) and with openbox.
+class WindowSystemTest : public ::testing::Test {
+  protected:
+    TWorkingFolder folder;
+};
+
+TEST_F(WindowSystemTest, AboutWindowIsItsWholeSizeAtItsPlaceEachTime) {
+    WriteDatabase(SampleTimetable());
+    TProgramFixture program;
+    Toprogr& about = *program.about;
+    const QRect whole(QPoint(4, 74), Toprogr::kWholeSize);
+    for (int time = 1; time <= 2; ++time) {
+        program.form->N2Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about)) << time;
+        // The frame is known only some time after the window is mapped.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return about.frameGeometry() == whole; }))
+            << time << ": " << about.frameGeometry().width() << "x"
+            << about.frameGeometry().height() << "+" << about.frameGeometry().x() << "+"
+            << about.frameGeometry().y();
+        about.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !about.isVisible(); }));
+    }
+}
+
+TEST_F(WindowSystemTest, AboutComesBackNormalAndInFront) {
+    struct Case {
+        const char* name;
+        Qt::WindowStates before;  // after a first showing, or hidden
+        bool hidden;
+        Qt::WindowStates after;
+    };
+    const Case cases[] = {
+        {"hidden", Qt::WindowNoState, true, Qt::WindowNoState},
+        {"minimised", Qt::WindowMinimized, false, Qt::WindowNoState},
+        {"maximised", Qt::WindowMaximized, false, Qt::WindowMaximized},
+    };
+    WriteDatabase(SampleTimetable());
+    TProgramFixture program;
+    Toprogr& about = *program.about;
+    for (const Case& c : cases) {
+        program.form->N2Click();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about)) << c.name;
+        about.setWindowState(c.before);
+        if (c.hidden) {
+            about.close();
+        }
+        program.form->activateWindow();
+        (void)QTest::qWaitForWindowActive(program.form.get());
+
+        program.form->N2Click();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&about)) << c.name;
+        EXPECT_TRUE(about.isVisible()) << c.name;
+        EXPECT_EQ(about.windowState(), c.after) << c.name;
+        about.setWindowState(Qt::WindowNoState);
+    }
+}
+
+// Stands for a window manager that keeps the focus elsewhere: the program never hears that its
+// window became active.
+class TActivationEater : public QObject {
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::WindowActivate;
+    }
+};
+
+TEST_F(WindowSystemTest, FailedPortConnectionStillActivatesTheWindowOnceThenEnds) {
+    struct Case {
+        const char* name;
+        bool activatable;
+    };
+    for (const Case c : {Case{"activated", true}, Case{"never activated", false}}) {
+        // No Baza.db, so the first activation's editor load shows a box of its own.
+        TProgramFixture program(false);
+        program.platform.SetDeviceAtFirstOpen(false);
+        program.platform.SetDeviceAtSecondOpen(false, 2);
+        program.dialogs.boxes.clear();
+        // Each box holds its own loop for a while, as a real box does; an end that came
+        // during it would cut it short.
+        std::vector<bool> heldItsTime;
+        program.dialogs.whileOpen = [&] {
+            QEventLoop box;
+            QTimer::singleShot(100, &box, [&box] { box.exit(1); });
+            heldItsTime.push_back(box.exec() == 1);
+        };
+        program.Create(false);
+        ASSERT_TRUE(program.application->Terminated());
+        TActivationEater eater;
+        if (!c.activatable) {
+            program.form->installEventFilter(&eater);  // runs before the application's own
+        }
+        program.form->show();
+        program.form->activateWindow();
+        // Should the loop never end, it ends here with another status.
+        QObject deadline;
+        QTimer::singleShot(10000, &deadline, [] { QCoreApplication::exit(3); });
+        EXPECT_EQ(program.application->Run(), 0) << c.name;
+
+        const auto& boxes = program.dialogs.boxes;
+        ASSERT_EQ(boxes.size(), 5u) << c.name;  // connection, zvon, vkl, the port, the load
+        EXPECT_EQ(boxes[3].caption, QStringLiteral("ERROR")) << c.name;
+        EXPECT_EQ(boxes[4].text, QStringLiteral("ADOTable1: Field 'z1' not found.")) << c.name;
+        EXPECT_EQ(heldItsTime, std::vector<bool>(5, true)) << c.name;
+        EXPECT_TRUE(program.Find<QLabel>(QStringLiteral("Label1"))
+                        ->text()
+                        .startsWith(QStringLiteral("Программа запущена: ")))
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -1,18 +1,33 @@
 // The guest side of the emulated-PC test: runs one scenario of the port connection on the
 // Linux platform against the kernel's parallel-port drivers and prints a line per check.
 //
-//   lpt_guest driver|denied|nodriver-user|direct PORTS
+//   lpt_guest driver|denied|nodriver-user|direct|two-copies PORTS
 //
 // PORTS names the emulated ports, "378,278", or "-" for none.
 
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "guest_ports.h"
+#include "linux_host_calls.h"
 #include "linux_platform.h"
 #include "lpt_port_connection.h"
 #include "port_probe.h"
@@ -25,8 +40,20 @@ namespace {
 const GuestUser kBellUser = {1000, 1000, {7}};
 const GuestUser kStranger = {1001, 1001, {}};
 
-constexpr uint32_t kNoPortDevice = 2;   // ENOENT
-constexpr uint32_t kNoPermission = 13;  // EACCES
+constexpr uint32_t kNoPortDevice = 2;        // ENOENT
+constexpr uint32_t kNoPermission = 13;       // EACCES
+constexpr uint32_t kHeldElsewhere = 110;     // ETIMEDOUT
+constexpr uint32_t kExclusiveElsewhere = 6;  // ENXIO
+
+// The first copy's transfers run this long while a second copy tries; no gap between two
+// of them may reach kMaxGapMs. The second copy's whole construction (two opens) has
+// kSecondCopyMs.
+constexpr int64_t kTickForMs = 1000;
+constexpr int64_t kTickEveryMs = 20;
+constexpr int64_t kMaxGapMs = 300;
+constexpr int64_t kSecondCopyMs = 500;
+constexpr int kClaimBoundMs = 100;
+constexpr int kGiveUpMs = 2000;  // a process still trying then counts as hung
 
 std::set<uint16_t> ParsePorts(const char* text) {
     std::set<uint16_t> ports;
@@ -149,11 +176,222 @@ void CheckReady(const PortProbe& probe, const std::set<uint16_t>& expected, bool
                           "it succeeded");
 }
 
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct TickReport {
+    int Ticks = 0;
+    int Failures = 0;
+    int64_t Times[kTickForMs / kTickEveryMs + 1] = {};  // when each transfer ended
+};
+
+// The longest time between two transfers that overlaps [from, to].
+int64_t LongestGap(const TickReport& report, int64_t from, int64_t to) {
+    int64_t longest = 0;
+    for (int i = 1; i < report.Ticks; ++i)
+        if (report.Times[i] >= from && report.Times[i - 1] <= to)
+            longest = std::max(longest, report.Times[i] - report.Times[i - 1]);
+    return longest;
+}
+
+// The first copy: holds the ports through its own connection and switches the bell line of
+// one port, reading it back, every kTickEveryMs.
+[[noreturn]] void RunFirstCopy(const GuestPort& port, int readyFd, int reportFd) {
+    LinuxPlatform platform;
+    TLptPortConnection connection(platform);
+    const char ready = connection.IsReady() ? 1 : 0;
+    TickReport report;
+    if (write(readyFd, &ready, 1) == 1 && ready) {
+        const int64_t end = NowMs() + kTickForMs;
+        uint8_t value = 0;
+        const int most = static_cast<int>(sizeof report.Times / sizeof report.Times[0]);
+        while (report.Ticks < most && NowMs() < end) {
+            value ^= 4;
+            if (!connection.WritePort(port.Code, 0, value) ||
+                connection.ReadPort(port.Code, 0) != value)
+                ++report.Failures;
+            report.Times[report.Ticks++] = NowMs();
+            usleep(kTickEveryMs * 1000);
+        }
+    }
+    const bool sent = write(reportFd, &report, sizeof report) == sizeof report;
+    _exit(sent ? 0 : 1);
+}
+
+using Answer = std::array<int64_t, 2>;
+
+// Runs body in a child process and waits for its answer at most kGiveUpMs; a child still
+// busy then is killed, so that a claim that sleeps for good ends the check, not the boot.
+bool RunWithin(const std::function<Answer()>& body, Answer& answer) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const Answer result = body();
+        _exit(write(pipeFds[1], &result, sizeof result) == sizeof result ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    pollfd wait = {pipeFds[0], POLLIN, 0};
+    const bool answered = child > 0 && poll(&wait, 1, kGiveUpMs) == 1 &&
+                          read(pipeFds[0], &answer, sizeof answer) == sizeof answer;
+    if (child > 0) {
+        if (!answered)
+            kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(pipeFds[0]);
+    return answered;
+}
+
+// A copy of the program opening the ports: whether it is ready, and its last error.
+Answer OpenAsACopy() {
+    LinuxPlatform platform;
+    TLptPortConnection connection(platform);
+    return Answer{connection.IsReady() ? 1 : 0, platform.GetLastError()};
+}
+
+// Two copies of the program on one port: the second gives up within its bound, and the
+// first's transfers stay on time meanwhile. A claim made past the open's own wait (a holder
+// that came in between) gives up at its bound as well.
+void CheckTwoCopies(const std::set<uint16_t>& expected, Verdict& verdict) {
+    const GuestPort* port = nullptr;
+    for (const GuestPort& candidate : kGuestPorts)
+        if (port == nullptr && expected.count(candidate.Base) != 0)
+            port = &candidate;
+    if (port == nullptr)
+        return;
+    int ready[2];
+    int report[2];
+    if (pipe(ready) != 0 || pipe(report) != 0) {
+        verdict.Check(false, "pipes for the first copy", "pipe failed");
+        return;
+    }
+    std::fflush(stdout);
+    const pid_t first = fork();
+    if (first == 0)
+        RunFirstCopy(*port, ready[1], report[1]);
+    close(ready[1]);
+    close(report[1]);
+    char firstReady = 0;
+    if (!verdict.Check(first > 0 && read(ready[0], &firstReady, 1) == 1 && firstReady,
+                       "the first copy opens the ports", "it did not"))
+        return;
+    usleep(100 * 1000);
+
+    const int64_t secondFrom = NowMs();
+    Answer second = {};
+    const bool secondEnded = RunWithin(OpenAsACopy, second);
+    const int64_t secondTo = NowMs();
+    const int64_t secondTook = secondTo - secondFrom;
+    verdict.Check(
+        secondEnded && second[0] == 0 && second[1] == kHeldElsewhere,
+        "a second copy is not ready, last error " + std::to_string(kHeldElsewhere),
+        secondEnded
+            ? "ready " + std::to_string(second[0]) + ", last error " + std::to_string(second[1])
+            : "still in its constructor after " + std::to_string(kGiveUpMs) + " ms");
+    verdict.Check(secondEnded && secondTook <= kSecondCopyMs,
+                  "the second copy gives up in " + std::to_string(secondTook) + " ms (at most " +
+                      std::to_string(kSecondCopyMs) + ")",
+                  "it took that long");
+
+    usleep(100 * 1000);  // keeps the two windows of the first copy's ticks apart
+    const int index = static_cast<int>(port - kGuestPorts);
+    const std::string node = LinuxPlatform().PortNodes()[index];
+    const int64_t claimFrom = NowMs();
+    Answer claim = {};
+    const bool claimEnded = RunWithin(
+        [&node] {
+            const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+            const int claimed =
+                fd < 0 ? -errno : LinuxHostCalls::Instance().Claim(fd, kClaimBoundMs);
+            return Answer{claimed, 0};
+        },
+        claim);
+    const int64_t claimTo = NowMs();
+    const int64_t took = claimTo - claimFrom;
+    verdict.Check(claimEnded && claim[0] == -ETIMEDOUT && took < kClaimBoundMs + 200,
+                  "a claim of the held " + std::string(port->Label) + " gives up in " +
+                      std::to_string(took) + " ms (bound " + std::to_string(kClaimBoundMs) + ")",
+                  claimEnded ? "result " + std::to_string(claim[0])
+                             : "still claiming after " + std::to_string(kGiveUpMs) + " ms");
+
+    TickReport ticks;
+    const bool reported = read(report[0], &ticks, sizeof ticks) == sizeof ticks;
+    int status = 0;
+    waitpid(first, &status, 0);
+    verdict.Check(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                  "the first copy ends normally", "status " + std::to_string(status));
+    verdict.Check(ticks.Ticks > 0 && ticks.Failures == 0,
+                  "the first copy's " + std::to_string(ticks.Ticks) + " transfers all succeed",
+                  std::to_string(ticks.Failures) + " failed");
+    // The second copy never enters a claim, so the first should not even notice it; the
+    // bounded claim stalls the first for its bound, ppdev's lock being held meanwhile.
+    const int64_t whileSecond = LongestGap(ticks, secondFrom, secondTo);
+    const int64_t whileClaim = LongestGap(ticks, claimFrom, claimTo);
+    verdict.Check(whileSecond < kMaxGapMs && whileClaim < kMaxGapMs,
+                  "the first copy's longest gap is " + std::to_string(whileSecond) +
+                      " ms while the second copy starts, " + std::to_string(whileClaim) +
+                      " ms during the claim (under " + std::to_string(kMaxGapMs) + ")",
+                  "too long");
+
+    // Nothing of the given-up claims is left on the port.
+    LinuxPlatform platform;
+    TLptPortConnection third(platform);
+    verdict.Check(third.IsReady() && third.PortPresent(index),
+                  std::string("once the first copy is gone, a copy opens ") + port->Label,
+                  "last error " + std::to_string(platform.GetLastError()));
+    close(ready[0]);
+    close(report[0]);
+}
+
+// Another program that took every port exclusively: while it holds the claim, a copy waits
+// out its bound (110); once it holds only the registration, the kernel refuses the claim at
+// once (6).
+void CheckExclusiveHolder(const std::set<uint16_t>& expected, Verdict& verdict) {
+    if (expected.empty())
+        return;
+    std::vector<int> held;
+    for (const std::string& node : LinuxPlatform().PortNodes()) {
+        if (node.empty())
+            continue;
+        const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && ioctl(fd, PPEXCL) == 0 && ioctl(fd, PPCLAIM) == 0)
+            held.push_back(fd);
+        else
+            verdict.Check(false, "an exclusive holder takes " + node, std::strerror(errno));
+    }
+    for (const bool claimed : {true, false}) {
+        if (!claimed)
+            for (const int fd : held)
+                ioctl(fd, PPRELEASE);
+        Answer answer = {};
+        const int64_t from = NowMs();
+        const bool ended = RunWithin(OpenAsACopy, answer);
+        const int64_t took = NowMs() - from;
+        const int64_t want = claimed ? kHeldElsewhere : kExclusiveElsewhere;
+        verdict.Check(ended && answer[0] == 0 && answer[1] == want,
+                      std::string("beside an exclusive holder ") + (claimed ? "with" : "without") +
+                          " the claim, a copy is not ready, last error " + std::to_string(want) +
+                          " (" + std::to_string(took) + " ms)",
+                      ended ? "ready " + std::to_string(answer[0]) + ", last error " +
+                                  std::to_string(answer[1])
+                            : "it hung");
+    }
+    for (const int fd : held)
+        close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s driver|denied|nodriver-user|direct PORTS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s driver|denied|nodriver-user|direct|two-copies PORTS\n",
+                     argv[0]);
         return 2;
     }
     const std::string scenario = argv[1];
@@ -179,6 +417,14 @@ int main(int argc, char** argv) {
     } else if (scenario == "nodriver-user") {
         RunAsUser(
             kBellUser, [&](const PortProbe&) { CheckNotReady(kNoPortDevice, verdict); }, verdict);
+    } else if (scenario == "two-copies") {
+        RunAsUser(
+            kBellUser,
+            [&](const PortProbe&) {
+                CheckTwoCopies(expected, verdict);
+                CheckExclusiveHolder(expected, verdict);
+            },
+            verdict);
     } else if (scenario == "direct") {
         const PortProbe probe = PortProbe::Local();
         if (verdict.Check(probe.Usable(), "ioperm as root", std::strerror(errno)))

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The simulator's ends, seen from outside: SIGTERM, SIGINT and SIGHUP in the middle of a ring
+# clear D2 before the program exits with status 0, and a second copy started on the same data
+# folder steps back without touching the port while the first rings on.
+# Usage: sim_ends_test.sh ZVONAR-SIM ZVONAR-NEWDB
+set -euo pipefail
+sim=$1
+newdb=$2
+work=$(mktemp -d)
+pids=()
+trap 'kill -KILL "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+export LC_ALL=C QT_QPA_PLATFORM=offscreen
+"$newdb" >/dev/null
+failed=0
+
+# Waits until FILE has a line matching PATTERN, for at most SECONDS.
+wait_for() {
+  local file=$1 pattern=$2 seconds=$3
+  for _ in $(seq $((seconds * 10))); do
+    grep -q -E "$pattern" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the simulator under a faked clock from TIME, output to NAME.out and NAME.err, and
+# sets sim_pid to the simulator itself (faketime runs it as a child of its own).
+start_sim() {
+  local time=$1 name=$2
+  faketime "$time" "$sim" >"$name.out" 2>"$name.err" &
+  local wrapper=$!
+  pids+=("$wrapper")
+  sim_pid=""
+  for _ in $(seq 50); do
+    sim_pid=$(pgrep -P "$wrapper" || true)
+    [ -n "$sim_pid" ] && break
+    sleep 0.1
+  done
+  pids+=("$sim_pid")
+  wrapper_pid=$wrapper
+}
+
+# 08:00:00 rings until 08:00:10: the signal comes at about 08:00:01.
+for signal in TERM INT HUP; do
+  start_sim '2024-03-05 07:59:59' "$signal"
+  if ! wait_for "$signal.out" '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 8; then
+    echo "SIG$signal: no ring began" >&2
+    failed=1
+    kill -KILL "$sim_pid" 2>/dev/null || true
+    continue
+  fi
+  sleep 1
+  kill -s "$signal" "$sim_pid"
+  status=0
+  wait "$wrapper_pid" || status=$?
+  last=$(grep -E '^[0-9:.]+ \$' "$signal.out" | tail -1)
+  if [ "$status" -ne 0 ] || ! [[ $last =~ ^08:00:0[0-9]\.[0-9]+\ \$3BC\ 0x04\ -\>\ 0x00$ ]]; then
+    echo "SIG$signal: status $status, last change: $last" >&2
+    cat "$signal.out" "$signal.err" >&2
+    failed=1
+  else
+    echo "SIG$signal during the ring: $last, status 0"
+  fi
+done
+
+# A lost display mid-ring: Qt ends the process itself (status 1); the line is cleared first.
+if command -v Xvfb >/dev/null; then
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  pids+=("$xvfb")
+  read -r -t 10 display <&"$fd" || display=""
+  if [ -n "$display" ]; then
+    QT_QPA_PLATFORM=xcb DISPLAY=":$display" start_sim '2024-03-05 07:59:59' display
+    if wait_for display.out '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 8; then
+      sleep 1
+      kill "$xvfb"
+      status=0
+      wait "$wrapper_pid" || status=$?
+      last=$(grep -E '^[0-9:.]+ \$' display.out | tail -1)
+      if [[ $last =~ ^08:00:0[0-9]\.[0-9]+\ \$3BC\ 0x04\ -\>\ 0x00$ ]]; then
+        echo "display lost during the ring: $last, status $status"
+      else
+        echo "display lost: status $status, last change: $last" >&2
+        cat display.out display.err >&2
+        failed=1
+      fi
+    else
+      echo "display: no ring began" >&2
+      cat display.out display.err >&2
+      failed=1
+    fi
+  fi
+fi
+
+# A second copy on the same folder while the first rings.
+start_sim '2024-03-05 07:59:58' first
+first=$sim_pid
+first_wrapper=$wrapper_pid
+wait_for first.out '^[0-9:.]+ \$278 ' 8 || true  # the first copy's presence tests are done
+before=$(sha256sum Baza.db)
+timeout 4 "$sim" >second.out 2>second.err &
+second=$!
+sleep 3
+if [ -s second.out ]; then
+  echo "the second copy touched the port:" >&2
+  cat second.out >&2
+  failed=1
+else
+  echo "the second copy touched no port"
+fi
+kill "$second" 2>/dev/null || true
+wait "$second" 2>/dev/null || true
+if ! wait_for first.out '^08:00:10\.[0-9]+ \$3BC 0x04 -> 0x00$' 15; then
+  echo "the first copy did not ring on:" >&2
+  cat first.out first.err >&2
+  failed=1
+else
+  echo "the first copy rang on: $(grep -c -E '0x00 -> 0x04$' first.out) ring(s)"
+fi
+kill -TERM "$first"
+wait "$first_wrapper" || { echo "the first copy ended with $?" >&2; failed=1; }
+[ "$before" = "$(sha256sum Baza.db)" ] || { echo "Baza.db changed" >&2; failed=1; }
+exit "$failed"

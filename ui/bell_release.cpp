@@ -1,0 +1,65 @@
+#include "bell_release.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+
+#include "bell_rules.h"
+#include "lpt_port_connection.h"
+
+namespace {
+
+std::atomic<TBellRelease*> active{nullptr};
+std::terminate_handler previousTerminate = nullptr;
+
+}  // namespace
+
+TBellRelease::TBellRelease() {
+    static const bool installed = [] {
+        // exit() from inside the event loop (Qt's answer to a lost display) runs these.
+        std::atexit(&TBellRelease::ReleaseActive);
+        previousTerminate = std::set_terminate([] {
+            ReleaseActive();
+            if (previousTerminate != nullptr) {
+                previousTerminate();
+            }
+            std::abort();
+        });
+        InstallSystemHooks();
+        return true;
+    }();
+    (void)installed;
+    active.store(this);
+}
+
+TBellRelease::~TBellRelease() {
+    TBellRelease* expected = this;
+    active.compare_exchange_strong(expected, nullptr);
+}
+
+void TBellRelease::NoteSwitchedOn(uint8_t portCode) {
+    if (std::find(switchedOn_.begin(), switchedOn_.end(), portCode) == switchedOn_.end()) {
+        switchedOn_.push_back(portCode);
+    }
+}
+
+void TBellRelease::ReleaseAll() {
+    if (connection_ == nullptr) {
+        return;
+    }
+    for (const uint8_t code : switchedOn_) {
+        const uint8_t value = connection_->ReadPort(code, 0);
+        if ((value & kBellLineMask) != 0) {
+            connection_->WritePort(code, 0, static_cast<uint8_t>(value & ~kBellLineMask));
+        }
+    }
+}
+
+void TBellRelease::ReleaseActive() {
+    // Once only: a fault inside the release must not run it again.
+    TBellRelease* release = active.exchange(nullptr);
+    if (release != nullptr) {
+        release->ReleaseAll();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TLptPortConnection;
+
+// Switches the bell off on the way out, whichever way out it is: remembers every port whose
+// bell line this run switched on and clears the line on each of them that still has it set.
+// While one exists, the end of the process (exit, std::terminate, a fatal signal) releases
+// too, as a last resort for the ends that never reach the event loop's way out.
+class TBellRelease {
+  public:
+    TBellRelease();
+    ~TBellRelease();
+    TBellRelease(const TBellRelease&) = delete;
+    TBellRelease& operator=(const TBellRelease&) = delete;
+
+    void SetConnection(TLptPortConnection* connection) { connection_ = connection; }
+    void NoteSwitchedOn(uint8_t portCode);
+    // Reads each noted port's data register and writes it back with the bell line cleared
+    // where it is set; the other bits stay as they are.
+    void ReleaseAll();
+
+  private:
+    // The part of the last resort that is the operating system's own: fatal signals on
+    // POSIX systems.
+    static void InstallSystemHooks();
+    static void ReleaseActive();
+
+    TLptPortConnection* connection_ = nullptr;
+    std::vector<uint8_t> switchedOn_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class TApplication;
+
+// Turns the operating system's requests to end the program (on POSIX systems SIGTERM, SIGINT
+// and SIGHUP: a shutdown, a logout, Ctrl+C, a closed terminal) into the program's end request,
+// made on the window's thread, so that they leave by the one way out that releases the bell.
+class TEndWatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TEndWatcher(TApplication& application, QObject* parent = nullptr);
+    ~TEndWatcher() override;
+    TEndWatcher(const TEndWatcher&) = delete;
+    TEndWatcher& operator=(const TEndWatcher&) = delete;
+
+  private:
+    void EndRequested();
+
+    TApplication& application_;
+};

@@ -66,6 +66,9 @@ make_prefix() {
   touch "$WINEPREFIX/.made"
 }
 step prefix make_prefix
+# Liberation, the stand-ins of the window fonts, among the system's fonts: the offscreen
+# platform of the window tests reads its fonts from that folder.
+cp /usr/share/fonts/truetype/liberation2/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -p
 # Wine's own services start with the session's first program and keep its output open; let
 # that be this one, or ctest waits on them for its tests' output to end.

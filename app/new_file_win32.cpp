@@ -1,28 +1,13 @@
 #include <windows.h>
 
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 
 #include "new_file.h"
+#include "utf16_text.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
-    out.resize(out.size() - 1);
-    return out;
-}
-
-std::string Utf8(const std::wstring& text) {
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
-}
 
 std::string SystemMessage(DWORD code) {
     wchar_t* text = nullptr;
@@ -34,13 +19,14 @@ std::string SystemMessage(DWORD code) {
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
         message.pop_back();
     }
-    return message.empty() ? "error " + std::to_string(code) : Utf8(message);
+    return message.empty() ? "error " + std::to_string(code)
+                           : Utf8Text(message.c_str(), static_cast<int>(message.size()));
 }
 
 }  // namespace
 
 bool NameTaken(const char* name) {
-    return ::GetFileAttributesW(Wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(Utf16Text(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 TTemporaryFile::TTemporaryFile() {
@@ -50,18 +36,18 @@ TTemporaryFile::TTemporaryFile() {
         throw std::runtime_error("cannot make a temporary file: " +
                                  SystemMessage(::GetLastError()));
     }
-    name_ = Utf8(name);
+    name_ = Utf8Text(name, static_cast<int>(::wcslen(name)));
 }
 
 TTemporaryFile::~TTemporaryFile() {
-    ::DeleteFileW(Wide(name_).c_str());
-    ::DeleteFileW(Wide(name_ + "-journal").c_str());
+    ::DeleteFileW(Utf16Text(name_).c_str());
+    ::DeleteFileW(Utf16Text(name_ + "-journal").c_str());
 }
 
 TPlacement PlaceWithoutOverwriting(const char* from, const char* to) {
     TPlacement placement;
     // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
-    if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (::MoveFileExW(Utf16Text(from).c_str(), Utf16Text(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
         placement.Placed = true;
         return placement;
     }

@@ -3,18 +3,9 @@
 #include <string>
 
 #include "locale_time_format.h"
+#include "utf16_text.h"
 
 namespace {
-
-std::string Utf8(const wchar_t* text, int length) {
-    if (length <= 0) {
-        return {};
-    }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 // One setting of the user's locale as text; nothing when the locale does not give it.
 bool LocaleText(LCTYPE type, std::string& value) {
@@ -23,7 +14,7 @@ bool LocaleText(LCTYPE type, std::string& value) {
     if (length <= 0) {
         return false;
     }
-    value = Utf8(buffer, length - 1);  // without the terminating zero
+    value = Utf8Text(buffer, length - 1);  // without the terminating zero
     return true;
 }
 
@@ -58,5 +49,5 @@ std::string FormatShortDate(int year, int month, int day) {
     wchar_t buffer[128];
     const int length =
         ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, buffer, 128);
-    return Utf8(buffer, length - 1);
+    return Utf8Text(buffer, length - 1);
 }

@@ -3,23 +3,12 @@
 #include <utility>
 
 #include "single_copy_lock.h"
-
-namespace {
-
-std::wstring Wide(const std::string& text) {
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
-    out.resize(out.size() - 1);
-    return out;
-}
-
-}  // namespace
+#include "utf16_text.h"
 
 // The lock is the lock file opened with no sharing: a second open fails with a sharing
 // violation for as long as the first copy's handle is open.
 TSingleCopyLock::TSingleCopyLock(std::string fileName) : fileName_(std::move(fileName)) {
-    const std::wstring name = Wide(fileName_);
+    const std::wstring name = Utf16Text(fileName_);
     HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_SHARING_VIOLATION) {

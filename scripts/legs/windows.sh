@@ -44,7 +44,8 @@ for _ in $(seq 1 50); do
   [ -s "$out/tmp/display" ] && break
   sleep 0.1
 done
-export DISPLAY=:$(cat "$out/tmp/display")
+DISPLAY=:$(cat "$out/tmp/display")
+export DISPLAY
 
 # GoogleTest built for the target from Debian's sources, static.
 gtest=$out/googletest

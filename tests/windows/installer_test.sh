@@ -38,7 +38,7 @@ grep -a -q -i "AppData.Local.zvonar" <(tr -d '\0' <"$found") || fail "the entry'
 status=0
 (cd "$data" && timeout 8 wine "$programs/zvonar-sim.exe" >"$build/installed-sim.txt" 2>&1) || status=$?
 [ "$status" -eq 124 ] || fail "the installed simulator ended with status $status"
-grep -q '\$378 0x00 -> 0x55' "$build/installed-sim.txt" || fail "the installed simulator printed no presence test"
+grep -q -F '$378 0x00 -> 0x55' "$build/installed-sim.txt" || fail "the installed simulator printed no presence test"
 
 wine "$programs/Uninstall.exe" /S "_?=$(winepath -w "$programs")"
 # The uninstaller may go on in a process of its own after the one started here has ended.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <exception>
 
 #include "application.h"
@@ -13,6 +14,7 @@
 #include "message_box_dialogs.h"
 #include "oprog.h"
 #include "setting_change_watcher.h"
+#include "qt_translations.h"
 #include "single_copy_lock.h"
 #include "system_clock.h"
 #include "times.h"
@@ -31,6 +33,7 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
     try {
         InstallFontSubstitutes();
         InstallClassicStyle();
+#include <QIcon>
         TApplication application(dialogs, clock, TimeFormatFromLocale(),
                                  ApplicationTitleFor(QCoreApplication::applicationFilePath()));
 

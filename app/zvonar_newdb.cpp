@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -25,9 +26,30 @@ void Build(const char* fileName, const TimetableRecord& record) {
     CreateTimetableTables(db, &record);
 }
 
+void PrintUsage(std::ostream& out) {
+    out << "usage: zvonar-newdb [--help | --version]\n"
+           "  makes a first Baza.db with a sample timetable in the working folder;\n"
+           "  an existing Baza.db is never touched\n";
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Any word on the command line means the user asked something: answer and make nothing.
+    if (argc > 1) {
+        const std::string option = argv[1];
+        if (argc == 2 && (option == "--help" || option == "-h")) {
+            PrintUsage(std::cout);
+            return EXIT_SUCCESS;
+        }
+        if (argc == 2 && option == "--version") {
+            std::cout << "zvonar-newdb " ZVONAR_VERSION "\n";
+            return EXIT_SUCCESS;
+        }
+        PrintUsage(std::cerr);
+        return 2;
+    }
+
     if (NameTaken(kFileName)) {
         std::cerr << kFileName << " already exists; nothing written\n";
         return EXIT_FAILURE;

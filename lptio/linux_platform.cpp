@@ -259,33 +259,10 @@ bool LinuxPlatform::DeviceIoControl(LptHandle handle, uint32_t controlCode, void
         SetLastError(EBADF);
         return false;
     }
-    const bool write = controlCode == kLptWriteControlCode;
-    if ((!write && controlCode != kLptReadControlCode) || inBuffer == nullptr || inSize % 2 != 0 ||
-        (!write && (outBuffer == nullptr || outSize < inSize))) {
-        SetLastError(EINVAL);
-        return false;
-    }
-    // Like a buffered driver: the pairs are taken in, worked through, and handed back.
-    const auto* in = static_cast<const uint8_t*>(inBuffer);
-    std::vector<uint8_t> pairs(in, in + inSize);
-    int failure = 0;
-    for (size_t i = 0; i < pairs.size(); i += 2) {
-        const int error = AccessRegister(*device, pairs[i], pairs[i + 1], write);
-        if (error != 0 && failure == 0) {
-            failure = error;
-        }
-    }
-    if (!write) {
-        std::copy(pairs.begin(), pairs.end(), static_cast<uint8_t*>(outBuffer));
-    }
-    if (bytesReturned != nullptr) {
-        *bytesReturned = write ? 0 : inSize;
-    }
-    if (failure != 0) {
-        SetLastError(static_cast<uint32_t>(failure));
-        return false;
-    }
-    return true;
+    return TransferPairs(controlCode, inBuffer, inSize, outBuffer, outSize, bytesReturned,
+                         [this, device](uint8_t addressByte, uint8_t& data, bool write) {
+                             return AccessRegister(*device, addressByte, data, write);
+                         });
 }
 
 void LinuxPlatform::CloseDevice(Device& device) {
@@ -308,61 +285,6 @@ bool LinuxPlatform::CloseHandle(LptHandle handle) {
     CloseDevice(**it);
     FDevices.erase(it);
     return true;
-}
-
-// There is no service manager: the kernel modules are loaded at boot by the package.
-LptModule LinuxPlatform::LoadLibraryA(const char* /*fileName*/) {
-    SetLastError(ENOENT);
-    return nullptr;
-}
-
-LptProc LinuxPlatform::GetProcAddress(LptModule /*module*/, const char* /*procName*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-bool LinuxPlatform::FreeLibrary(LptModule /*module*/) {
-    SetLastError(ENOSYS);
-    return false;
-}
-
-LptScHandle LinuxPlatform::OpenSCManagerA(LptProc /*entry*/, const char* /*machineName*/,
-                                          const char* /*databaseName*/,
-                                          uint32_t /*desiredAccess*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-LptScHandle LinuxPlatform::CreateServiceA(
-    LptProc /*entry*/, LptScHandle /*manager*/, const char* /*serviceName*/,
-    const char* /*displayName*/, uint32_t /*desiredAccess*/, uint32_t /*serviceType*/,
-    uint32_t /*startType*/, uint32_t /*errorControl*/, const char* /*binaryPathName*/,
-    const char* /*loadOrderGroup*/, uint32_t* /*tagId*/, const char* /*dependencies*/,
-    const char* /*serviceStartName*/, const char* /*password*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-LptScHandle LinuxPlatform::OpenServiceA(LptProc /*entry*/, LptScHandle /*manager*/,
-                                        const char* /*serviceName*/, uint32_t /*desiredAccess*/) {
-    SetLastError(ENOSYS);
-    return nullptr;
-}
-
-bool LinuxPlatform::StartServiceA(LptProc /*entry*/, LptScHandle /*service*/, uint32_t /*argCount*/,
-                                  const char** /*argVector*/) {
-    SetLastError(ENOSYS);
-    return false;
-}
-
-bool LinuxPlatform::DeleteService(LptProc /*entry*/, LptScHandle /*service*/) {
-    SetLastError(ENOSYS);
-    return false;
-}
-
-bool LinuxPlatform::CloseServiceHandle(LptProc /*entry*/, LptScHandle /*handle*/) {
-    SetLastError(ENOSYS);
-    return false;
 }
 
 std::string LinuxPlatform::ModuleFileName() {

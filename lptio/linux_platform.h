@@ -7,6 +7,7 @@
 
 #include "linux_system_calls.h"
 #include "lpt_platform.h"
+#include "serviceless_platform.h"
 
 // The port connection's system on Linux. The driver device is ppdev: opening it claims every
 // /dev/parportN at one of the three standard bases. Direct port I/O is offered (as the 9x
@@ -14,7 +15,7 @@
 // Error codes are errno numbers: 2 no port device, 13 no permission, 6 another program has
 // the port to itself (PPEXCL), 110 another program held the port for the 0.1 s that the
 // open waits.
-class LinuxPlatform : public LptPlatform {
+class LinuxPlatform : public ServicelessPlatform {
   public:
     // root prefixes the /proc and /dev paths, for tests; empty on a real system.
     explicit LinuxPlatform(LinuxSystemCalls& calls, std::string root = std::string());
@@ -32,23 +33,6 @@ class LinuxPlatform : public LptPlatform {
     bool DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer, uint32_t inSize,
                          void* outBuffer, uint32_t outSize, uint32_t* bytesReturned) override;
     bool CloseHandle(LptHandle handle) override;
-    LptModule LoadLibraryA(const char* fileName) override;
-    LptProc GetProcAddress(LptModule module, const char* procName) override;
-    bool FreeLibrary(LptModule module) override;
-    LptScHandle OpenSCManagerA(LptProc entry, const char* machineName, const char* databaseName,
-                               uint32_t desiredAccess) override;
-    LptScHandle CreateServiceA(LptProc entry, LptScHandle manager, const char* serviceName,
-                               const char* displayName, uint32_t desiredAccess,
-                               uint32_t serviceType, uint32_t startType, uint32_t errorControl,
-                               const char* binaryPathName, const char* loadOrderGroup,
-                               uint32_t* tagId, const char* dependencies,
-                               const char* serviceStartName, const char* password) override;
-    LptScHandle OpenServiceA(LptProc entry, LptScHandle manager, const char* serviceName,
-                             uint32_t desiredAccess) override;
-    bool StartServiceA(LptProc entry, LptScHandle service, uint32_t argCount,
-                       const char** argVector) override;
-    bool DeleteService(LptProc entry, LptScHandle service) override;
-    bool CloseServiceHandle(LptProc entry, LptScHandle handle) override;
     std::string ModuleFileName() override;
     void PortOut(uint16_t address, uint8_t value) override;
     uint8_t PortIn(uint16_t address) override;

@@ -13,7 +13,7 @@ cp "$launch" "$work/bin/zvonar-launch"
 # Each stand-in writes what it is and where it ran; $(pwd) is for the stand-in to expand.
 # shellcheck disable=SC2016
 {
-  for program in zvonar zvonar-sim; do
+  for program in zvonar zvonar-sim zvonar-relay; do
     printf '#!/bin/sh\necho "%s $(pwd)"\n' "$program" >"$work/bin/$program"
   done
   printf '#!/bin/sh\n[ ! -e Baza.db ] || exit 1\necho new >Baza.db\necho "newdb $(pwd)"\n' \
@@ -32,9 +32,11 @@ run() { # XDG_DATA_HOME (or "-" for unset), arguments...
   xdg=$1
   shift
   if [ "$xdg" = - ]; then
-    env -u XDG_DATA_HOME HOME="$work/home" "$work/bin/zvonar-launch" "$@" 2>&1
+    env -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" \
+      "$work/bin/zvonar-launch" "$@" 2>&1
   else
-    env XDG_DATA_HOME="$xdg" HOME="$work/home" "$work/bin/zvonar-launch" "$@" 2>&1
+    env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$xdg" HOME="$work/home" \
+      "$work/bin/zvonar-launch" "$@" 2>&1
   fi
 }
 
@@ -44,6 +46,7 @@ check "first start makes the database in the default folder" \
 zvonar $home_data" "$(run -)"
 check "a second start keeps the database" "zvonar $home_data" "$(run -)"
 check "--sim starts the simulator" "zvonar-sim $home_data" "$(run - --sim)"
+check "--relay starts the relay program" "zvonar-relay $home_data" "$(run - --relay)"
 check "XDG_DATA_HOME is honoured" \
   "newdb $work/xdg/zvonar
 zvonar-sim $work/xdg/zvonar" "$(run "$work/xdg" --sim)"
@@ -51,9 +54,19 @@ check "an empty XDG_DATA_HOME falls back to the default" "zvonar $home_data" "$(
 check "a relative XDG_DATA_HOME falls back to the default" "zvonar $home_data" "$(run rel)"
 check "the stored timetable is not replaced" "new" "$(cat "$home_data/Baza.db")"
 
-status=0
-run - --bogus >/dev/null || status=$?
-check "a wrong option is refused" 2 "$status"
+# Each command line: its exit status and the start of what it prints; none starts a program.
+for entry in "--help|0|usage: zvonar-launch" "-h|0|usage: zvonar-launch" \
+  "--version|0|zvonar-launch 1." "--bogus|2|usage: zvonar-launch" "--sim --x|2|usage: zvonar-launch"; do
+  IFS='|' read -r arguments expected_status expected_text <<EOF
+$entry
+EOF
+  status=0
+  # shellcheck disable=SC2086
+  out=$(run "$work/args" $arguments) || status=$?
+  check "$arguments: exit status" "$expected_status" "$status"
+  case $out in "$expected_text"*) ;; *) check "$arguments: output" "$expected_text..." "$out" ;; esac
+done
+[ ! -e "$work/args" ] || check "a command line made a data folder" "" "$(ls -R "$work/args")"
 
 # Called through PATH from another folder, it still finds its neighbours.
 check "found through PATH" "zvonar-sim $home_data" \
@@ -65,6 +78,24 @@ status=0
 out=$(run "$work/blocked" 2>&1) || status=$?
 check "an impossible data folder fails" 1 "$status"
 case $out in *zvonar\ /* | *zvonar-sim\ /*) check "nothing starts after a failure" "" "$out" ;; esac
+
+# Started from a menu (a display, no terminal) the error goes to a window as well; without a
+# display it does not. The stand-in dialog tool writes what it was asked to show.
+mkdir "$work/dialog"
+# shellcheck disable=SC2016
+printf '#!/bin/sh\nfor a; do echo "$a"; done >>"%s"\n' "$work/dialog.log" >"$work/dialog/zenity"
+chmod +x "$work/dialog/zenity"
+env PATH="$work/dialog:$PATH" DISPLAY=:99 XDG_DATA_HOME="$work/blocked" HOME="$work/home" \
+  "$work/bin/zvonar-launch" >/dev/null 2>&1 || true
+check "the error window" "--error
+--no-markup
+--title=Zvonar
+--text=Звонарь не запустился: cannot make the data folder $work/blocked/zvonar" \
+  "$(cat "$work/dialog.log" 2>&1)"
+rm -f "$work/dialog.log"
+env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/dialog:$PATH" XDG_DATA_HOME="$work/blocked" \
+  HOME="$work/home" "$work/bin/zvonar-launch" >/dev/null 2>&1 || true
+check "no window without a display" "" "$(cat "$work/dialog.log" 2>/dev/null)"
 
 [ "$failures" -eq 0 ] && echo "launcher: all checks passed"
 exit "$failures"

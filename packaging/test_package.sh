@@ -1,17 +1,20 @@
 #!/bin/sh
 # Builds the Debian package, unpacks it and checks what an installed system gets from it:
-# every file, the control fields, a first database made by the unpacked tool, a start of the
-# unpacked launcher, and lintian without errors.
-# usage: test_package.sh <cpack> <CPackConfig.cmake> <scratch folder>
+# every file, the control fields, the metadata, a first database made by the unpacked tool, a
+# start of the unpacked launcher, and lintian --pedantic with nothing to say.
+# usage: test_package.sh <cpack> <CPackConfig.cmake> <scratch folder> [hardened: 1 or 0]
+# A build without Debian's hardening flags (an instrumented build, say) is checked without
+# lintian's hardening notes.
 set -eu
 cpack=$1
 config=$2
 work=$3
+hardened=${4:-1}
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate sqlite3 file; do
+for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli sqlite3 file; do
   command -v "$tool" >/dev/null || {
     echo "missing $tool: run scripts/setup"
     exit 1
@@ -75,14 +78,27 @@ for path in \
   usr/lib/modules-load.d/zvonar.conf \
   usr/share/icons/hicolor/scalable/apps/zvonar.svg \
   usr/share/man/man1/zvonar.1.gz \
+  usr/share/man/ru/man1/zvonar.1.gz \
+  usr/share/metainfo/io.github.zvonar.zvonar.metainfo.xml \
   usr/share/doc/zvonar/copyright \
-  usr/share/doc/zvonar/changelog.gz; do
+  usr/share/doc/zvonar/changelog.gz \
+  usr/share/doc/zvonar/operators.md; do
   [ -f "$root/$path" ] || fail "missing /$path"
 done
 [ -x "$bindir/zvonar-launch" ] || fail "zvonar-launch is not executable"
 for program in $programs zvonar-launch; do
-  [ -e "$root/usr/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
+  for mandir in man/man1 man/ru/man1; do
+    [ -e "$root/usr/share/$mandir/$program.1.gz" ] || fail "no $mandir page for $program"
+  done
 done
+# Every picture the guide shows is beside it.
+grep -o '](images/[^)]*)' "$root/usr/share/doc/zvonar/operators.md" | sed 's/^](//; s/)$//' |
+  sort -u >"$work/guide-images"
+[ -s "$work/guide-images" ] || fail "the guide shows no pictures"
+while read -r image; do
+  [ -f "$root/usr/share/doc/zvonar/$image" ] || fail "the guide's $image is not in the package"
+done <"$work/guide-images"
+grep -q 'GPL-3.0+' "$root/usr/share/doc/zvonar/copyright" || fail "copyright names no GPL-3.0+"
 for size in 16 32 48 64 128; do
   png=$root/usr/share/icons/hicolor/${size}x$size/apps/zvonar.png
   file -b "$png" 2>/dev/null | grep -q "^PNG image data, $size x $size," ||
@@ -104,9 +120,25 @@ for module in parport_pc ppdev; do
   grep -qx "$module" "$root/usr/lib/modules-load.d/zvonar.conf" || fail "$module is not loaded at boot"
 done
 
+# The metadata software centres read: valid, naming the menu entry the package installs.
+metainfo=$root/usr/share/metainfo/io.github.zvonar.zvonar.metainfo.xml
+# Clean means no note at all, pedantic ones included.
+appstreamcli validate --pedantic --no-net --explain "$metainfo" >"$work/appstream.log" 2>&1 || true
+if ! grep -q 'Validation was successful\.$' "$work/appstream.log"; then
+  cat "$work/appstream.log"
+  fail "appstreamcli validate"
+fi
+desktop_id=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ -f "$root/usr/share/applications/$desktop_id" ] || fail "metainfo names '$desktop_id'"
+grep -q "<release version=\"$(field Version)\"" "$metainfo" || fail "metainfo lacks release $(field Version)"
+
 # A first database from the unpacked tool: both tables with 40 columns and one record.
 if [ -x "$bindir/zvonar-newdb" ]; then
   mkdir "$work/db"
+  (cd "$work/db" && "$bindir/zvonar-newdb" --help >/dev/null) || fail "zvonar-newdb --help failed"
+  [ ! -e "$work/db/Baza.db" ] || fail "zvonar-newdb --help made a database"
+  [ "$(cd "$work/db" && "$bindir/zvonar-newdb" --version)" = "zvonar-newdb $(field Version)" ] ||
+    fail "zvonar-newdb --version does not name $(field Version)"
   (cd "$work/db" && "$bindir/zvonar-newdb") || fail "zvonar-newdb failed"
   db=$work/db/Baza.db
   for table in zvon vkl; do
@@ -135,10 +167,19 @@ if [ -x "$bindir/zvonar-sim" ] && [ -x "$bindir/zvonar-newdb" ]; then
   [ -f "$work/xdg/zvonar/Baza.db" ] || fail "zvonar-launch made no Baza.db"
 fi
 
-# lintian: errors fail, everything else is shown. Running as root earns a notice only.
-lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
-  fail "lintian found errors"
-grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$("$bindir/zvonar-launch" --version)" = "zvonar-launch $(field Version)" ] ||
+  fail "zvonar-launch --version does not name $(field Version)"
+
+# lintian, pedantic: any tag fails, info and pedantic ones too. Running as root earns a
+# notice about the run only.
+unhardened='^$'
+[ "$hardened" = 1 ] || unhardened=': hardening-no-'
+lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1 |
+  grep -v -e 'running with root privileges' -e "$unhardened" >"$work/lintian.log" || true
+if [ -s "$work/lintian.log" ]; then
+  cat "$work/lintian.log"
+  fail "lintian --pedantic has something to say"
+fi
 
 [ "$failures" -eq 0 ] && echo "package: all checks passed"
 exit "$failures"

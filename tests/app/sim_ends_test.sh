@@ -24,21 +24,18 @@ wait_for() {
   return 1
 }
 
-# Starts the simulator under a faked clock from TIME, output to NAME.out and NAME.err, and
-# sets sim_pid to the simulator itself (faketime runs it as a child of its own).
+# libfaketime itself rather than its wrapper: the wrapper runs the program as a child, and a
+# wrapper that is killed leaves its shared-memory semaphore behind for a later one to trip on.
+faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -1)
+
+# Starts the simulator under a faked clock from TIME, output to NAME.out and NAME.err; sets
+# sim_pid.
 start_sim() {
   local time=$1 name=$2
-  faketime "$time" "$sim" >"$name.out" 2>"$name.err" &
-  local wrapper=$!
-  pids+=("$wrapper")
-  sim_pid=""
-  for _ in $(seq 50); do
-    sim_pid=$(pgrep -P "$wrapper" || true)
-    [ -n "$sim_pid" ] && break
-    sleep 0.1
-  done
+  LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@$time" FAKETIME_NO_CACHE=1 \
+    "$sim" >"$name.out" 2>"$name.err" &
+  sim_pid=$!
   pids+=("$sim_pid")
-  wrapper_pid=$wrapper
 }
 
 # 08:00:00 rings until 08:00:10: the signal comes at about 08:00:01.
@@ -53,7 +50,7 @@ for signal in TERM INT HUP; do
   sleep 1
   kill -s "$signal" "$sim_pid"
   status=0
-  wait "$wrapper_pid" || status=$?
+  wait "$sim_pid" || status=$?
   last=$(grep -E '^[0-9:.]+ \$' "$signal.out" | tail -1)
   if [ "$status" -ne 0 ] || ! [[ $last =~ ^08:00:0[0-9]\.[0-9]+\ \$3BC\ 0x04\ -\>\ 0x00$ ]]; then
     echo "SIG$signal: status $status, last change: $last" >&2
@@ -77,7 +74,7 @@ if command -v Xvfb >/dev/null; then
       sleep 1
       kill "$xvfb"
       status=0
-      wait "$wrapper_pid" || status=$?
+      wait "$sim_pid" || status=$?
       last=$(grep -E '^[0-9:.]+ \$' display.out | tail -1)
       if [[ $last =~ ^08:00:0[0-9]\.[0-9]+\ \$3BC\ 0x04\ -\>\ 0x00$ ]]; then
         echo "display lost during the ring: $last, status $status"
@@ -97,8 +94,11 @@ fi
 # A second copy on the same folder while the first rings.
 start_sim '2024-03-05 07:59:58' first
 first=$sim_pid
-first_wrapper=$wrapper_pid
-wait_for first.out '^[0-9:.]+ \$278 ' 8 || true  # the first copy's presence tests are done
+if ! wait_for first.out '^[0-9:.]+ \$278 ' 8; then  # the first copy's presence tests are done
+  echo "the first copy did not start:" >&2
+  cat first.out first.err >&2
+  exit 1
+fi
 before=$(sha256sum Baza.db)
 timeout 4 "$sim" >second.out 2>second.err &
 second=$!
@@ -120,6 +120,6 @@ else
   echo "the first copy rang on: $(grep -c -E '0x00 -> 0x04$' first.out) ring(s)"
 fi
 kill -TERM "$first"
-wait "$first_wrapper" || { echo "the first copy ended with $?" >&2; failed=1; }
+wait "$first" || { echo "the first copy ended with $?" >&2; failed=1; }
 [ "$before" = "$(sha256sum Baza.db)" ] || { echo "Baza.db changed" >&2; failed=1; }
 exit "$failed"

@@ -10,54 +10,14 @@
 #       checks the guest printed on its serial console (WORK/NAME.log).
 set -euo pipefail
 
-kernel_package() {
-  apt-cache depends linux-image-amd64 2>/dev/null |
-    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
-}
-
-fetch_kernel() {
-  local cache=$1 pkg dir tmp
-  pkg=$(kernel_package)
-  if [ -z "$pkg" ]; then
-    apt-get update -qq
-    pkg=$(kernel_package)
-  fi
-  [ -n "$pkg" ] || { echo "hardware: no kernel package found for linux-image-amd64" >&2; exit 1; }
-  dir=$cache/$pkg
-  if [ ! -e "$dir/complete" ]; then
-    echo "hardware: fetching $pkg"
-    rm -rf "$dir"
-    tmp=$(mktemp -d "$cache/fetch.XXXXXX")
-    # Into a private folder that apt's _apt user cannot enter: no sandbox for this download.
-    (cd "$tmp" && apt-get download -q=2 -o APT::Sandbox::User=root "$pkg")
-    mkdir -p "$tmp/root" "$dir"
-    # Only the four files, not the whole package: the kernel is never installed here.
-    dpkg-deb --fsys-tarfile "$tmp"/*.deb |
-      tar -x -C "$tmp/root" --wildcards './boot/vmlinuz-*' '*/parport.ko*' \
-        '*/parport_pc.ko*' '*/ppdev.ko*'
-    cp "$tmp"/root/boot/vmlinuz-* "$dir/vmlinuz"
-    local module
-    for module in parport parport_pc ppdev; do
-      local found
-      found=$(find "$tmp/root/lib" -name "$module.ko*" | head -n1)
-      case $found in
-        *.ko) cp "$found" "$dir/$module.ko" ;;
-        *.ko.xz) xz -dc "$found" >"$dir/$module.ko" ;;
-        *.ko.zst) zstd -qdc "$found" >"$dir/$module.ko" ;;
-        *) echo "hardware: $module not in $pkg" >&2; exit 1 ;;
-      esac
-    done
-    rm -rf "$tmp"
-    touch "$dir/complete"
-  fi
-  ln -sfn "$pkg" "$cache/current"
-}
+# shellcheck source=kernel.sh
+source "$(dirname "${BASH_SOURCE[0]}")/kernel.sh"
 
 prepare() {
   local cache=$1 work=$2 guest=$3 init=$4 setup=$5 root
   "$setup" hardware
   mkdir -p "$cache" "$work"
-  fetch_kernel "$cache"
+  fetch_kernel "$cache" hardware parport parport_pc ppdev
   root=$(mktemp -d "$work/root.XXXXXX")
   # mktemp made it 0700, which would lock every user but root out of the guest.
   chmod 755 "$root"

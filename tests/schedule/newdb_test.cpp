@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "ado_connection.h"
 #include "ado_table.h"
@@ -25,10 +26,11 @@ class NewDbTest : public ::testing::Test {
         err_ = logs_.Path("err");
     }
 
-    // Runs the tool in the folder; returns its exit status.
-    int Run() {
-        const std::string command = "cd '" + folder_.string() + "' && '" ZVONAR_NEWDB "' >'" +
-                                    out_.string() + "' 2>'" + err_.string() + "'";
+    // Runs the tool in the folder with the given arguments; returns its exit status.
+    int Run(const std::string& arguments = "") {
+        const std::string command = "cd '" + folder_.string() + "' && '" ZVONAR_NEWDB "' " +
+                                    arguments + " >'" + out_.string() + "' 2>'" + err_.string() +
+                                    "'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -82,6 +84,35 @@ TEST_F(NewDbTest, RefusesAnExistingFile) {
     EXPECT_NE(Read(err_).find("Baza.db already exists; nothing written"), std::string::npos);
     EXPECT_EQ(Read(file), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+// Every command line answers and makes nothing: a user who asks for help gets no database.
+TEST_F(NewDbTest, CommandLineAnswersWithoutMakingAFile) {
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string usage = "usage: zvonar-newdb [--help | --version]";
+    const Case cases[] = {
+        {"--help", 0, usage, ""},
+        {"-h", 0, usage, ""},
+        {"--version", 0, "zvonar-newdb 1.", ""},
+        {"--bogus", 2, "", usage},
+        {"--help extra", 2, "", usage},
+        {"Baza.db", 2, "", usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Run(c.arguments), c.status);
+        // Each stream begins with the text given, or is empty when none is.
+        for (const auto& [text, path] : {std::pair{c.out, out_}, std::pair{c.err, err_}}) {
+            const std::string written = Read(path);
+            EXPECT_TRUE(text.empty() ? written.empty() : written.rfind(text, 0) == 0) << written;
+        }
+        EXPECT_TRUE(fs::is_empty(folder_));
+    }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ fail() {
   exit 1
 }
 wine "$installer" /S
-for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe; do
+for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe qt.conf translations/qtbase_ru.qm; do
   [ -e "$programs/$f" ] || fail "no $f in Program Files\\zvonar"
 done
 [ -s "$data/Baza.db" ] || fail "no first Baza.db in the data folder"

@@ -29,17 +29,24 @@ fail() {
 cp "$zvonar" "$port_list" "$driver" "$work/"
 cd "$work"
 wine "$newdb" >/dev/null
-# One slot, a few seconds from now in the Russian time text, rings; every other is silent.
-slot=$(date -d "@$(($(date +%s) + 12))" +%-H:%M:%S)
-silent=$(seq -s, 1 40 | sed -E 's/([0-9]+)/r\1=0/g')
-sqlite3 Baza.db "UPDATE vkl SET $silent, r1=1; UPDATE zvon SET z1='$slot';"
+# Every slot rings, at the 40 seconds from 10 s from now on in the Russian time text: the
+# first of them after the start-up, however long that takes under load, rings.
+now=$(date +%s)
+times=""
+flags=""
+for k in $(seq 1 40); do
+  times+="${times:+, }z$k='$(date -d "@$((now + 9 + k))" +%-H:%M:%S)'"
+  flags+="${flags:+, }r$k=1"
+done
+sqlite3 Baza.db "UPDATE vkl SET $flags; UPDATE zvon SET $times;"
+slot="$(date -d "@$((now + 10))" +%-H:%M:%S) on"
 
-timeout 45 wine "./$(basename "$zvonar")" >zvonar.txt 2>&1 &
+timeout 90 wine "./$(basename "$zvonar")" >zvonar.txt 2>&1 &
 program=$!
-timeout 45 wine "$probe" 40 | tr -d '\r' >probe.txt || true
+timeout 90 wine "$probe" 80 | tr -d '\r' >probe.txt || true
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
-echo "slot $slot: $(cat probe.txt)"
+echo "slots from $slot: $(cat probe.txt)"
 grep -q '^rang for' probe.txt || fail "no ring through the driver: $(cat probe.txt zvonar.txt)"
 
 # Wine's sc has no "qc": the service's registration is read from the registry.

@@ -1,0 +1,57 @@
+// The program on relay boards: USB HID relay boards if any is plugged in, else the USB-serial
+// boards that relay.conf or the launcher names, else the GPIO line named there. The boards
+// found, and the port each one shows as, are printed at start.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gpio_relay_line.h"
+#include "hid_relay_board.h"
+#include "program.h"
+#include "relay_platform.h"
+#include "relay_settings.h"
+#include "serial_relay_board.h"
+
+namespace {
+
+std::vector<std::unique_ptr<RelayBoard>> FindBoards(const RelaySettings& settings,
+                                                    std::vector<std::string>& problems) {
+    // The first kind found is the one used.
+    auto boards = FindHidRelayBoards(settings.BellChannel, problems);
+    if (boards.empty()) {
+        boards = OpenSerialRelayBoards(settings.SerialDevices, settings.BellChannel, problems);
+    }
+    if (boards.empty() && !settings.GpioChip.empty()) {
+        int error = 0;
+        auto line = GpioRelayLine::Open(settings.GpioChip, settings.GpioLine, error);
+        if (line != nullptr) {
+            boards.push_back(std::move(line));
+        } else {
+            problems.push_back("GPIO: cannot take line " + std::to_string(settings.GpioLine) +
+                               " of " + settings.GpioChip + ": " + std::strerror(error));
+        }
+    }
+    return boards;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RelaySettings settings = RelaySettings::Load();
+    std::vector<std::string> problems = settings.Problems;
+    RelayPlatform platform(FindBoards(settings, problems));
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "zvonar-relay: %s\n", problem.c_str());
+    }
+    const auto assignment = platform.Assignment();
+    if (assignment.empty()) {
+        std::fprintf(stderr, "zvonar-relay: no relay board found\n");
+    }
+    for (const std::string& line : assignment) {
+        std::printf("zvonar-relay: %s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    return RunProgram(argc, argv, platform);
+}

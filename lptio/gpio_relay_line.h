@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "relay_board.h"
+
+struct gpiod_chip;
+struct gpiod_line;
+
+// A GPIO line of a small board computer driving the bell relay, through the kernel's GPIO
+// character device (libgpiod). Requested as an output, low at first; read back from the
+// driver.
+class GpioRelayLine : public RelayBoard {
+  public:
+    GpioRelayLine(gpiod_chip* chip, gpiod_line* line, std::string chipName, unsigned offset);
+    ~GpioRelayLine() override;
+    GpioRelayLine(const GpioRelayLine&) = delete;
+    GpioRelayLine& operator=(const GpioRelayLine&) = delete;
+
+    // chip: a name ("gpiochip0"), a path, a label or a number, as libgpiod looks them up.
+    // Null with the errno in error on failure.
+    static std::unique_ptr<GpioRelayLine> Open(const std::string& chip, unsigned offset,
+                                               int& error);
+
+    std::string Key() const override;
+    std::string Description() const override;
+    int SetBell(bool on) override;
+    bool CanReadBack() const override { return true; }
+    int ReadBell(bool& on) override;
+
+  private:
+    gpiod_chip* FChip;
+    gpiod_line* FLine;
+    std::string FChipName;
+    unsigned FOffset;
+};

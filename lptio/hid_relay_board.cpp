@@ -1,0 +1,192 @@
+#include "hid_relay_board.h"
+
+#include <hidapi/hidapi.h>
+
+#include <array>
+#include <cerrno>
+#include <cwchar>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kSwitchOn = 0xFF;
+constexpr uint8_t kSwitchOff = 0xFD;
+constexpr size_t kSerialSize = 5;
+constexpr size_t kStatesByte = 7;
+
+// The board as hidapi's hidraw backend opened it.
+class HidapiFeatureDevice : public HidFeatureDevice {
+  public:
+    explicit HidapiFeatureDevice(hid_device* device) : FDevice(device) {}
+    ~HidapiFeatureDevice() override { hid_close(FDevice); }
+    HidapiFeatureDevice(const HidapiFeatureDevice&) = delete;
+    HidapiFeatureDevice& operator=(const HidapiFeatureDevice&) = delete;
+
+    int SendFeatureReport(const uint8_t* data, size_t length) override {
+        return hid_send_feature_report(FDevice, data, length);
+    }
+    int GetFeatureReport(uint8_t* data, size_t length) override {
+        return hid_get_feature_report(FDevice, data, length);
+    }
+
+  private:
+    hid_device* FDevice;
+};
+
+std::string Narrow(const wchar_t* text) {
+    std::string result;
+    for (; text != nullptr && *text != L'\0'; ++text) {
+        result += *text < 0x80 ? static_cast<char>(*text) : '?';
+    }
+    return result;
+}
+
+}  // namespace
+
+HidRelayBoard::HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path,
+                             int bellChannel, Reopen reopen)
+    : FDevice(std::move(device)),
+      FReopen(std::move(reopen)),
+      FPath(std::move(path)),
+      FFirstPath(FPath),
+      FBellChannel(bellChannel),
+      FSerial(ReadSerial(*FDevice)) {}
+
+std::string HidRelayBoard::ReadSerial(HidFeatureDevice& device) {
+    Report report{};
+    std::string serial;
+    if (ReadReport(device, report)) {
+        for (size_t i = 1; i <= kSerialSize; ++i) {
+            // Unset serials read as zero bytes or blanks.
+            if (report[i] > ' ' && report[i] < 0x7F) {
+                serial += static_cast<char>(report[i]);
+            }
+        }
+    }
+    return serial;
+}
+
+std::string HidRelayBoard::Key() const {
+    // Where the board was at start: a replug moves its path, not its port.
+    return FSerial.empty() ? FFirstPath : FSerial;
+}
+
+std::string HidRelayBoard::Description() const {
+    return "USB HID relay board " + (FSerial.empty() ? "without serial" : "serial " + FSerial) +
+           " at " + FPath + ", bell on channel " + std::to_string(FBellChannel);
+}
+
+bool HidRelayBoard::Transfer(const std::function<bool(HidFeatureDevice&)>& transfer) {
+    if (FDevice != nullptr && transfer(*FDevice)) {
+        return true;
+    }
+    if (!FReopen) {
+        return false;
+    }
+    FDevice.reset();  // the old handle first: a replugged board may come back at its path
+    std::string path = FPath;
+    FDevice = FReopen(FSerial, path);
+    if (FDevice == nullptr) {
+        return false;
+    }
+    FPath = path;
+    return transfer(*FDevice);
+}
+
+int HidRelayBoard::SetBell(bool on) {
+    Report report{};
+    report[1] = on ? kSwitchOn : kSwitchOff;
+    report[2] = static_cast<uint8_t>(FBellChannel);
+    const bool sent = Transfer([&report](HidFeatureDevice& device) {
+        return device.SendFeatureReport(report.data(), report.size()) >= 0;
+    });
+    return sent ? 0 : EIO;
+}
+
+bool HidRelayBoard::ReadReport(HidFeatureDevice& device, Report& report) {
+    report.fill(0);
+    // The count includes the report number.
+    return device.GetFeatureReport(report.data(), report.size()) >= static_cast<int>(report.size());
+}
+
+int HidRelayBoard::ReadBell(bool& on) {
+    Report report{};
+    if (!Transfer([&report](HidFeatureDevice& device) { return ReadReport(device, report); })) {
+        return EIO;
+    }
+    on = ((report[1 + kStatesByte] >> (FBellChannel - 1)) & 1) != 0;
+    return 0;
+}
+
+int HidRelayBoard::ChannelsOfProduct(const std::string& product) {
+    const std::string prefix = kProductPrefix;
+    if (product.compare(0, prefix.size(), prefix) != 0 || product.size() != prefix.size() + 1) {
+        return 0;
+    }
+    const char digit = product.back();
+    return digit >= '1' && digit <= '8' ? digit - '0' : 0;
+}
+
+namespace {
+
+// The boards of this kind that the hidraw devices show now: path and product.
+std::vector<std::pair<std::string, std::string>> ListBoards() {
+    std::vector<std::pair<std::string, std::string>> list;
+    hid_device_info* found = hid_enumerate(HidRelayBoard::kVendorId, HidRelayBoard::kProductId);
+    for (const hid_device_info* info = found; info != nullptr; info = info->next) {
+        const std::string product = Narrow(info->product_string);
+        // Other devices share these IDs.
+        if (product.rfind(HidRelayBoard::kProductPrefix, 0) == 0) {
+            list.emplace_back(info->path, product);
+        }
+    }
+    hid_free_enumeration(found);
+    return list;
+}
+
+std::unique_ptr<HidFeatureDevice> OpenPath(const std::string& path) {
+    hid_device* device = hid_open_path(path.c_str());
+    return device == nullptr ? nullptr : std::make_unique<HidapiFeatureDevice>(device);
+}
+
+std::unique_ptr<HidFeatureDevice> FindAgain(const std::string& serial, std::string& path) {
+    for (const auto& board : ListBoards()) {
+        if (serial.empty() && board.first != path) {
+            continue;
+        }
+        auto device = OpenPath(board.first);
+        if (device != nullptr && (serial.empty() || HidRelayBoard::ReadSerial(*device) == serial)) {
+            path = board.first;
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
+                                                            std::vector<std::string>& problems) {
+    std::vector<std::unique_ptr<RelayBoard>> boards;
+    if (hid_init() != 0) {
+        problems.push_back("USB HID: hidapi did not start");
+        return boards;
+    }
+    for (const auto& [path, product] : ListBoards()) {
+        const int channels = HidRelayBoard::ChannelsOfProduct(product);
+        if (channels != 0 && bellChannel > channels) {
+            std::string problem = "USB HID: " + path;
+            problem += " (" + product + ") has no channel " + std::to_string(bellChannel);
+            problems.push_back(problem);
+            continue;
+        }
+        auto device = OpenPath(path);
+        if (device == nullptr) {
+            problems.push_back("USB HID: cannot open " + path + ": " + Narrow(hid_error(nullptr)));
+            continue;
+        }
+        boards.push_back(
+            std::make_unique<HidRelayBoard>(std::move(device), path, bellChannel, &FindAgain));
+    }
+    return boards;
+}

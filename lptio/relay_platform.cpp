@@ -1,0 +1,168 @@
+#include "relay_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "lpt_constants.h"
+
+namespace {
+
+constexpr uint8_t kBellBit = 0x04;
+// What an idle present port shows: no printer, inputs pulled up.
+constexpr uint8_t kStatusOfPresentPort = 0x78;
+constexpr uint8_t kReadOfAbsentPort = 0xFF;
+
+char DeviceToken;
+
+const char* const kPortLabels[3] = {"$3BC", "$378", "$278"};
+
+// The port an address byte names, as an index in the order of kLptBases.
+size_t PortIndex(uint8_t addressByte) {
+    const uint16_t base = LptPortBase(addressByte);
+    return base == kLptBase3BC ? 0 : base == kLptBase378 ? 1 : 2;
+}
+
+}  // namespace
+
+RelayPlatform::RelayPlatform(std::vector<std::unique_ptr<RelayBoard>> boards) {
+    // Stable from start to start: by key, and equal keys by the order they were found in.
+    std::stable_sort(boards.begin(), boards.end(),
+                     [](const auto& a, const auto& b) { return a->Key() < b->Key(); });
+    for (size_t i = 0; i < boards.size(); ++i) {
+        if (i < FPorts.size()) {
+            FPorts[i].Board = std::move(boards[i]);
+        } else {
+            FUnused.push_back(std::move(boards[i]));
+        }
+    }
+}
+
+RelayBoard* RelayPlatform::BoardAt(int index) const {
+    return index >= 0 && index < 3 ? FPorts[index].Board.get() : nullptr;
+}
+
+std::vector<std::string> RelayPlatform::Assignment() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) {
+        if (FPorts[i].Board != nullptr) {
+            lines.push_back(std::string(kPortLabels[i]) + ": " + FPorts[i].Board->Description());
+        }
+    }
+    for (const auto& board : FUnused) {
+        lines.push_back("not used (three ports at most): " + board->Description());
+    }
+    return lines;
+}
+
+bool RelayPlatform::GetVersionExA(LptOsVersionInfo& info) {
+    if (info.OSVersionInfoSize != kLptOsVersionInfoSize) {
+        SetLastError(EINVAL);
+        return false;
+    }
+    info.PlatformId = kLptPlatformWin32NT;
+    info.MajorVersion = 5;
+    info.MinorVersion = 1;
+    info.BuildNumber = 0;
+    info.CSDVersion[0] = '\0';
+    return true;
+}
+
+void RelayPlatform::SetLastError(uint32_t code) {
+    FLastError = code;
+}
+
+uint32_t RelayPlatform::GetLastError() {
+    return FLastError;
+}
+
+LptHandle RelayPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*/,
+                                     uint32_t /*shareMode*/, uint32_t /*creationDisposition*/,
+                                     uint32_t /*flagsAndAttributes*/) {
+    const bool anyBoard = std::any_of(FPorts.begin(), FPorts.end(),
+                                      [](const Port& port) { return port.Board != nullptr; });
+    if (name == nullptr || std::strcmp(name, kLptDevicePath) != 0 || !anyBoard) {
+        SetLastError(ENOENT);
+        return kInvalidHandleValue;
+    }
+    ++FOpenHandles;
+    return &DeviceToken;
+}
+
+int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool write) {
+    Port& port = FPorts[PortIndex(addressByte)];
+    if (port.Board == nullptr) {
+        if (!write) {
+            value = kReadOfAbsentPort;
+        }
+        return ENODEV;
+    }
+    switch (LptRegisterOffset(addressByte)) {
+        case kLptDataRegister:
+            if (write) {
+                port.Data = value;
+                return port.Board->SetBell((value & kBellBit) != 0);
+            }
+            return ReadData(port, value);
+        case kLptStatusRegister:
+            if (write) {
+                return EINVAL;  // the printer's
+            }
+            value = kStatusOfPresentPort;
+            return 0;
+        case kLptControlRegister:
+            if (write) {
+                port.Control = value;
+            } else {
+                value = port.Control;
+            }
+            return 0;
+        default:
+            return EINVAL;
+    }
+}
+
+int RelayPlatform::ReadData(Port& port, uint8_t& value) {
+    if (!port.Board->CanReadBack()) {
+        value = port.Data;
+        return 0;
+    }
+    // The bell bit from the board itself; one it cannot report reads as off.
+    bool on = false;
+    const int error = port.Board->ReadBell(on);
+    value = static_cast<uint8_t>((port.Data & ~kBellBit) | (error == 0 && on ? kBellBit : 0));
+    return error;
+}
+
+bool RelayPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,
+                                    uint32_t inSize, void* outBuffer, uint32_t outSize,
+                                    uint32_t* bytesReturned) {
+    if (device != &DeviceToken || FOpenHandles == 0) {
+        SetLastError(EBADF);
+        return false;
+    }
+    return TransferPairs(controlCode, inBuffer, inSize, outBuffer, outSize, bytesReturned,
+                         [this](uint8_t addressByte, uint8_t& data, bool write) {
+                             return AccessRegister(addressByte, data, write);
+                         });
+}
+
+bool RelayPlatform::CloseHandle(LptHandle handle) {
+    if (handle != &DeviceToken || FOpenHandles == 0) {
+        SetLastError(EBADF);
+        return false;
+    }
+    --FOpenHandles;
+    return true;
+}
+
+std::string RelayPlatform::ModuleFileName() {
+    return std::string();
+}
+
+void RelayPlatform::PortOut(uint16_t /*address*/, uint8_t /*value*/) {}
+
+uint8_t RelayPlatform::PortIn(uint16_t /*address*/) {
+    return kReadOfAbsentPort;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lpt_platform.h"
+#include "relay_board.h"
+#include "serviceless_platform.h"
+
+// Relay boards seen as the three standard parallel ports, ordered by their keys: the first
+// board is the port at 0x3BC, the second 0x378, the third 0x278; a fourth is not used. A
+// port's data register latches what was written, except bit 2, which switches the board's
+// bell channel and reads it back from the board where the board can report it. The status
+// and control registers answer as a present port's do. The family is NT: the connection
+// opens the driver device, which exists while there is a board. Error codes are errno
+// numbers: 2 no board.
+class RelayPlatform : public ServicelessPlatform {
+  public:
+    explicit RelayPlatform(std::vector<std::unique_ptr<RelayBoard>> boards);
+
+    // The board behind the port at index 0, 1, 2 (0x3BC, 0x378, 0x278); null where none.
+    RelayBoard* BoardAt(int index) const;
+    // One line per used board, such as "$378: USB HID relay board ABCDE, channel 1".
+    std::vector<std::string> Assignment() const;
+
+    bool GetVersionExA(LptOsVersionInfo& info) override;
+    void SetLastError(uint32_t code) override;
+    uint32_t GetLastError() override;
+    LptHandle CreateFileA(const char* name, uint32_t desiredAccess, uint32_t shareMode,
+                          uint32_t creationDisposition, uint32_t flagsAndAttributes) override;
+    bool DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer, uint32_t inSize,
+                         void* outBuffer, uint32_t outSize, uint32_t* bytesReturned) override;
+    bool CloseHandle(LptHandle handle) override;
+    std::string ModuleFileName() override;
+    // No port instructions: the family is NT.
+    void PortOut(uint16_t address, uint8_t value) override;
+    uint8_t PortIn(uint16_t address) override;
+
+  private:
+    struct Port {
+        std::unique_ptr<RelayBoard> Board;
+        uint8_t Data = 0x00;
+        uint8_t Control = 0x0C;
+    };
+
+    int AccessRegister(uint8_t addressByte, uint8_t& value, bool write);
+    static int ReadData(Port& port, uint8_t& value);
+
+    std::array<Port, 3> FPorts;
+    std::vector<std::unique_ptr<RelayBoard>> FUnused;
+    uint32_t FLastError = 0;
+    int FOpenHandles = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Where the relay program finds its boards and which channel rings. Read from "relay.conf" in
+// the data folder, lines "key = value" ('#' starts a comment), and from the launcher's
+// environment, which wins:
+//   channel = 1             ZVONAR_RELAY_CHANNEL   the boards' bell channel, 1-8
+//   serial = /dev/ttyUSB0   ZVONAR_RELAY_SERIAL    a USB-serial board; the key may repeat
+//   gpio = gpiochip0:17     ZVONAR_RELAY_GPIO      a GPIO line: chip name or path, line offset
+struct RelaySettings {
+    static constexpr const char* kFileName = "relay.conf";
+
+    int BellChannel = 1;
+    std::vector<std::string> SerialDevices;
+    std::string GpioChip;  // empty: no GPIO line
+    unsigned GpioLine = 0;
+    // What was not understood, one line each; the settings then keep their defaults there.
+    std::vector<std::string> Problems;
+
+    // fileText: the file's text, empty when there is none; environment: a variable's value
+    // or null.
+    static RelaySettings Parse(const std::string& fileText,
+                               const std::function<const char*(const char*)>& environment);
+    // The file in the working folder and the process's environment.
+    static RelaySettings Load();
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "relay_board.h"
+
+// A USB-serial relay board: 9600 baud, 8 data bits, no parity, one stop bit; each command is
+// {0xA0, channel, state, sum} with sum the low byte of the three before it. It answers
+// nothing, so its state cannot be read: the platform keeps the last value written. A failed
+// command opens the terminal's path again and is sent once more, for a board plugged back in.
+class SerialRelayBoard : public RelayBoard {
+  public:
+    // fd: the opened and configured terminal, owned from now on.
+    SerialRelayBoard(int fd, std::string path, int bellChannel);
+    ~SerialRelayBoard() override;
+    SerialRelayBoard(const SerialRelayBoard&) = delete;
+    SerialRelayBoard& operator=(const SerialRelayBoard&) = delete;
+
+    // Opens the terminal at path and sets it up; null with the errno in error on failure.
+    static std::unique_ptr<SerialRelayBoard> Open(const std::string& path, int bellChannel,
+                                                  int& error);
+    static std::array<uint8_t, 4> Command(int channel, bool on);
+
+    std::string Key() const override { return FPath; }
+    std::string Description() const override;
+    int SetBell(bool on) override;
+    bool CanReadBack() const override { return false; }
+    int ReadBell(bool& on) override;
+
+  private:
+    static int OpenTerminal(const std::string& path, int& error);
+    static int Send(int fd, const std::array<uint8_t, 4>& command);
+
+    int FFd;  // -1 after a failure that a new open could not mend
+    std::string FPath;
+    int FBellChannel;
+};
+
+// The boards at the given terminals; those that do not open are named in problems.
+std::vector<std::unique_ptr<RelayBoard>> OpenSerialRelayBoards(
+    const std::vector<std::string>& paths, int bellChannel, std::vector<std::string>& problems);

@@ -1,0 +1,46 @@
+# Sourced by the emulated-PC tests: fetches Debian's amd64 kernel and the modules a guest
+# needs, once, into a cache.
+
+kernel_package() {
+  apt-cache depends linux-image-amd64 2>/dev/null |
+    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
+}
+
+# fetch_kernel CACHE LABEL MODULE...: CACHE/PACKAGE/vmlinuz and CACHE/PACKAGE/MODULE.ko for
+# each module, uncompressed; CACHE/current names the package. LABEL starts its messages.
+fetch_kernel() {
+  local cache=$1 label=$2 pkg dir tmp module found
+  shift 2
+  pkg=$(kernel_package)
+  if [ -z "$pkg" ]; then
+    apt-get update -qq
+    pkg=$(kernel_package)
+  fi
+  [ -n "$pkg" ] || { echo "$label: no kernel package found for linux-image-amd64" >&2; exit 1; }
+  dir=$cache/$pkg
+  if [ ! -e "$dir/complete" ]; then
+    echo "$label: fetching $pkg"
+    rm -rf "$dir"
+    tmp=$(mktemp -d "$cache/fetch.XXXXXX")
+    # Into a private folder that apt's _apt user cannot enter: no sandbox for this download.
+    (cd "$tmp" && apt-get download -q=2 -o APT::Sandbox::User=root "$pkg")
+    mkdir -p "$tmp/root" "$dir"
+    # Only the files the guest needs, not the whole package: the kernel is never installed.
+    local patterns=('./boot/vmlinuz-*')
+    for module in "$@"; do patterns+=("*/$module.ko*"); done
+    dpkg-deb --fsys-tarfile "$tmp"/*.deb | tar -x -C "$tmp/root" --wildcards "${patterns[@]}"
+    cp "$tmp"/root/boot/vmlinuz-* "$dir/vmlinuz"
+    for module in "$@"; do
+      found=$(find "$tmp/root/lib" -name "$module.ko*" | head -n1)
+      case $found in
+        *.ko) cp "$found" "$dir/$module.ko" ;;
+        *.ko.xz) xz -dc "$found" >"$dir/$module.ko" ;;
+        *.ko.zst) zstd -qdc "$found" >"$dir/$module.ko" ;;
+        *) echo "$label: $module not in $pkg" >&2; exit 1 ;;
+      esac
+    done
+    rm -rf "$tmp"
+    touch "$dir/complete"
+  fi
+  ln -sfn "$pkg" "$cache/current"
+}

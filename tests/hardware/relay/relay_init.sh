@@ -1,0 +1,97 @@
+#!/bin/busybox sh
+# The guest's init: loads the kernel's HID drivers, makes a relay board through /dev/uhid and
+# lets zvonar-relay ring one slot on it, twice: through the stop tick, and ended mid-ring.
+/bin/busybox --install -s /bin
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+mount -t tmpfs tmp /tmp
+mods=/lib/modules
+
+check() {
+  what=$1
+  shift
+  if "$@"; then echo "ZV PASS boot: $what"; else echo "ZV FAIL boot: $what (exit $?)"; fi
+}
+
+for module in hid hid-generic uhid; do
+  check "insmod $module" insmod $mods/$module.ko
+done
+
+export QT_QPA_PLATFORM=offscreen HOME=/root XDG_RUNTIME_DIR=/tmp/runtime
+mkdir -p /root /tmp/runtime
+chmod 700 /tmp/runtime
+
+# Waits until the wall clock reads HH:MM:SS or later (same day).
+until_clock() {
+  want=$(echo "$1" | tr -d :)
+  while [ "$(date +%H%M%S)" -lt "$want" ]; do sleep 0.1; done
+}
+
+# ring NAME CHANNELS SERIAL BELL END KILLED: one run of the program against one board.
+ring() {
+  name=$1 channels=$2 serial=$3 bell=$4 end=$5 killed=$6
+  stop=08:00:10
+  [ "$killed" = killed ] && stop=$end
+  # The slot is at 08:00:05; the program starts well before it, as slow as an emulator is.
+  date -s "2026-09-01 07:59:35" >/dev/null
+  /bin/relay_board_guest "$channels" "$serial" "$bell" 08:00:05 "$stop" "$killed" &
+  board=$!
+  for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
+  check "$name: the kernel made /dev/hidraw0" [ -e /dev/hidraw0 ]
+  # Channel 1 is the default; any other is the launcher's choice, passed in the environment.
+  if [ "$bell" -eq 1 ]; then
+    (cd /data && exec /bin/zvonar-relay) >/tmp/$name.out 2>&1 &
+  else
+    (cd /data && ZVONAR_RELAY_CHANNEL=$bell exec /bin/zvonar-relay) >/tmp/$name.out 2>&1 &
+  fi
+  program=$!
+  until_clock "$end"
+  kill -TERM $program
+  wait $program
+  status=$?
+  sed "s/^/$name: /" /tmp/$name.out
+  check "$name: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
+  check "$name: the board shows as \$3BC with its serial and bell channel" \
+    grep -q "^zvonar-relay: \$3BC: USB HID relay board serial $serial at /dev/hidraw0, bell on channel $bell\$" /tmp/$name.out
+  kill -TERM $board
+  wait $board
+  for i in $(seq 50); do [ -e /dev/hidraw0 ] || break; sleep 0.1; done
+}
+
+ring through-stop 2 ZVNR1 1 08:00:13 ""
+ring ended-mid-ring 4 ZVNR2 3 08:00:07 killed
+
+# The board is unplugged after the start and plugged in again at another node (another
+# device on the same IDs took its old one): the program finds it by its serial and rings.
+date -s "2026-09-01 07:59:35" >/dev/null
+/bin/relay_board_guest 2 ZVNR3 1 08:00:05 08:00:10 unplugged &
+board=$!
+for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
+(cd /data && exec /bin/zvonar-relay) >/tmp/replugged.out 2>&1 &
+program=$!
+for i in $(seq 150); do grep -q '^zvonar-relay: \$3BC' /tmp/replugged.out && break; sleep 0.1; done
+sleep 1
+kill -TERM $board
+wait $board
+for i in $(seq 50); do [ -e /dev/hidraw0 ] || break; sleep 0.1; done
+/bin/relay_board_guest 0 - 1 08:00:05 08:00:10 other &
+other=$!
+for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
+/bin/relay_board_guest 2 ZVNR3 1 08:00:05 08:00:10 replugged &
+board=$!
+for i in $(seq 50); do [ -e /dev/hidraw1 ] && break; sleep 0.1; done
+check "replugged: the board came back at /dev/hidraw1" [ -e /dev/hidraw1 ]
+check "replugged: before the ring" [ "$(date +%H%M%S)" -lt 080005 ]
+until_clock 08:00:13
+kill -TERM $program
+wait $program
+status=$?
+sed "s/^/replugged: /" /tmp/replugged.out
+check "replugged: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
+kill -TERM $board $other
+wait $board
+wait $other
+
+echo "ZV DONE"
+poweroff -f

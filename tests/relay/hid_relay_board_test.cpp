@@ -1,0 +1,174 @@
+#include "hid_relay_board.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Report = std::vector<uint8_t>;
+
+// The board's side of the feature reports, as hidraw hands them over: report number first.
+struct FakeHid : HidFeatureDevice {
+    struct Shared {
+        std::vector<Report> Sent;
+        Report Reply;  // what a get answers, report number included
+        bool Fails = false;
+    };
+    explicit FakeHid(Shared& shared) : S(shared) {}
+    int SendFeatureReport(const uint8_t* data, size_t length) override {
+        S.Sent.emplace_back(data, data + length);
+        return S.Fails ? -1 : static_cast<int>(length);
+    }
+    int GetFeatureReport(uint8_t* data, size_t length) override {
+        if (S.Fails) {
+            return -1;
+        }
+        const size_t n = std::min(length, S.Reply.size());
+        std::memcpy(data, S.Reply.data(), n);
+        return static_cast<int>(n);
+    }
+    Shared& S;
+};
+
+Report StateReport(const std::string& serial, uint8_t states) {
+    Report reply(9, 0);
+    std::copy(serial.begin(), serial.end(), reply.begin() + 1);
+    reply[8] = states;
+    return reply;
+}
+
+std::unique_ptr<HidRelayBoard> MakeBoard(FakeHid::Shared& shared, int channel) {
+    return std::make_unique<HidRelayBoard>(std::make_unique<FakeHid>(shared), "/dev/hidraw0",
+                                           channel);
+}
+
+TEST(HidRelayBoard, SwitchesOnlyTheBellChannel) {
+    const struct {
+        int Channel;
+        bool On;
+        Report Expected;
+    } cases[] = {
+        {1, true, {0x00, 0xFF, 0x01, 0, 0, 0, 0, 0, 0}},
+        {1, false, {0x00, 0xFD, 0x01, 0, 0, 0, 0, 0, 0}},
+        {3, true, {0x00, 0xFF, 0x03, 0, 0, 0, 0, 0, 0}},
+        {8, false, {0x00, 0xFD, 0x08, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        FakeHid::Shared shared;
+        shared.Reply = StateReport("ABCDE", 0);
+        auto board = MakeBoard(shared, c.Channel);
+        EXPECT_EQ(board->SetBell(c.On), 0);
+        ASSERT_EQ(shared.Sent.size(), 1U);
+        EXPECT_EQ(shared.Sent[0], c.Expected) << c.Channel << " " << c.On;
+    }
+}
+
+TEST(HidRelayBoard, ReadsTheBellChannelFromTheStatesByte) {
+    const struct {
+        int Channel;
+        uint8_t States;
+        bool On;
+    } cases[] = {
+        {1, 0x01, true}, {1, 0xFE, false}, {2, 0x02, true},
+        {3, 0x04, true}, {3, 0xFB, false}, {8, 0x80, true},
+    };
+    for (const auto& c : cases) {
+        FakeHid::Shared shared;
+        shared.Reply = StateReport("ABCDE", c.States);
+        auto board = MakeBoard(shared, c.Channel);
+        bool on = !c.On;
+        EXPECT_EQ(board->ReadBell(on), 0);
+        EXPECT_EQ(on, c.On) << c.Channel << " " << int{c.States};
+        // Every read asks the board; nothing is remembered.
+        shared.Reply[8] = static_cast<uint8_t>(~c.States);
+        EXPECT_EQ(board->ReadBell(on), 0);
+        EXPECT_EQ(on, !c.On);
+    }
+}
+
+TEST(HidRelayBoard, KeyIsTheSerialOrElseThePath) {
+    const struct {
+        Report Reply;
+        bool Fails;
+        std::string Key;
+    } cases[] = {
+        {StateReport("QWERT", 0), false, "QWERT"},
+        {StateReport("AB", 0x03), false, "AB"},          // an unset tail reads as zero bytes
+        {StateReport("", 0x03), false, "/dev/hidraw0"},  // no serial at all
+        {Report{0x00, 0x41}, false, "/dev/hidraw0"},     // a short report is no answer
+        {StateReport("QWERT", 0), true, "/dev/hidraw0"},
+    };
+    for (const auto& c : cases) {
+        FakeHid::Shared shared;
+        shared.Reply = c.Reply;
+        shared.Fails = c.Fails;
+        auto board = MakeBoard(shared, 1);
+        EXPECT_EQ(board->Key(), c.Key);
+    }
+}
+
+TEST(HidRelayBoard, FailedTransfersAreErrors) {
+    FakeHid::Shared shared;
+    shared.Reply = StateReport("ABCDE", 0x01);
+    auto board = MakeBoard(shared, 1);
+    shared.Fails = true;
+    bool on = false;
+    EXPECT_EQ(board->ReadBell(on), EIO);
+    EXPECT_EQ(board->SetBell(true), EIO);
+    shared.Fails = false;
+    shared.Reply.resize(5);
+    EXPECT_EQ(board->ReadBell(on), EIO);
+}
+
+TEST(HidRelayBoard, AFailedBoardIsFoundAgainBySerialAndTheTransferRepeated) {
+    FakeHid::Shared first;
+    first.Reply = StateReport("ABCDE", 0x00);
+    FakeHid::Shared second;  // the same board, plugged in again: all relays off
+    second.Reply = StateReport("ABCDE", 0x00);
+    std::vector<std::string> asked;
+    bool present = false;
+    HidRelayBoard board(
+        std::make_unique<FakeHid>(first), "/dev/hidraw0", 2,
+        [&](const std::string& serial, std::string& path) -> std::unique_ptr<HidFeatureDevice> {
+            asked.push_back(serial + " " + path);
+            if (!present) {
+                return nullptr;
+            }
+            path = "/dev/hidraw3";
+            return std::make_unique<FakeHid>(second);
+        });
+
+    first.Fails = true;  // unplugged
+    EXPECT_EQ(board.SetBell(true), EIO);
+    bool on = true;
+    EXPECT_EQ(board.ReadBell(on), EIO);
+    EXPECT_EQ(asked, (std::vector<std::string>{"ABCDE /dev/hidraw0", "ABCDE /dev/hidraw0"}));
+
+    present = true;  // plugged in again, at another node
+    EXPECT_EQ(board.ReadBell(on), 0);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(board.SetBell(true), 0);
+    EXPECT_EQ(second.Sent, (std::vector<Report>{{0x00, 0xFF, 0x02, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(asked.size(), 3U);  // the new handle is kept
+    EXPECT_EQ(board.Key(), "ABCDE");
+    EXPECT_EQ(board.Description(),
+              "USB HID relay board serial ABCDE at /dev/hidraw3, bell on channel 2");
+}
+
+TEST(HidRelayBoard, ChannelCountOfTheProductString) {
+    const std::pair<std::string, int> cases[] = {
+        {"USBRelay1", 1}, {"USBRelay2", 2},  {"USBRelay8", 8}, {"USBRelay", 0},
+        {"USBRelay9", 0}, {"USBRelay10", 0}, {"USBRelayX", 0}, {"usbrelay2", 0},
+    };
+    for (const auto& [product, channels] : cases) {
+        EXPECT_EQ(HidRelayBoard::ChannelsOfProduct(product), channels) << product;
+    }
+}
+
+}  // namespace

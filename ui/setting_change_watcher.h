@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 class QObject;
+class TSystemMessageWindow;
 
 // Tells the main window when the system announces a change of the user's settings, so that
 // new time texts take the new form: the window gets a QEvent::LocaleChange.
@@ -12,6 +15,7 @@ class TSettingChangeWatcher {
     TSettingChangeWatcher& operator=(const TSettingChangeWatcher&) = delete;
 
   private:
-    QObject* form_;
-    void* window_ = nullptr;  // the system's listening window, where there is one
+    // The system's listening window, where the system needs one; each system's file says
+    // how it goes.
+    std::unique_ptr<TSystemMessageWindow, void (*)(TSystemMessageWindow*)> window_;
 };

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <QMessageBox>
 #include <exception>
 
 #include "application.h"
@@ -15,21 +14,26 @@
 #include "message_box_dialogs.h"
 #include "oprog.h"
 #include "qt_translations.h"
+#include "setting_change_watcher.h"
 #include "single_copy_lock.h"
 #include "system_clock.h"
 #include "times.h"
 
 int RunProgram(int argc, char** argv, LptPlatform& platform,
                const std::function<void(TForm1&)>& started) {
+    const TSystemClock clock;
+    return RunProgram(argc, argv, platform, clock, started);
+}
+
+int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock,
+               const std::function<void(TForm1&)>& started) {
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    TMessageBoxDialogs dialogs;
     try {
         InstallFontSubstitutes();
         InstallClassicStyle();
-        const auto qtTexts = InstallQtTranslations(QLocale());
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zvonar")));
-        TMessageBoxDialogs dialogs;
-        TSystemClock clock;
+#include <QIcon>
         TApplication application(dialogs, clock, TimeFormatFromLocale(),
                                  ApplicationTitleFor(QCoreApplication::applicationFilePath()));
 
@@ -46,6 +50,7 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
         const TEndWatcher endWatcher(application);
 
         TForm1 Form1(application, platform);
+        TSettingChangeWatcher settingChanges(&Form1);
         Toprogr oprogr;
         Form1.SetAboutWindow(&oprogr);
         application.RegisterForm(&Form1, [&Form1] { Form1.FormActivate(); });
@@ -60,8 +65,8 @@ int RunProgram(int argc, char** argv, LptPlatform& platform,
         application.Guard([&Form1] { Form1.SwitchBellOffAtEnd(); });
         return status;
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Application Error"),
-                              ErrorBoxText(QString::fromStdString(error.what())));
+        dialogs.ShowError(QStringLiteral("Application Error"),
+                          ErrorBoxText(QString::fromStdString(error.what())));
         return 1;
     }
 }

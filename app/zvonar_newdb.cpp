@@ -3,20 +3,15 @@
 // and moved into place only when complete.
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "locale_time_format.h"
+#include "new_file.h"
 #include "time_format.h"
 #include "timetable_file.h"
 
@@ -25,64 +20,16 @@ namespace {
 constexpr const char* kFileName = "Baza.db";
 constexpr int kLessons = 20;
 
-// The temporary file and its journal go away unless the file was moved into place.
-class TemporaryFile {
-  public:
-    TemporaryFile() {
-        const int fd = mkstemp(name_);
-        if (fd < 0) {
-            throw std::runtime_error(std::string("cannot make a temporary file: ") +
-                                     std::strerror(errno));
-        }
-        // mkstemp makes the file private; the database gets the usual mode of a new file.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        close(fd);
-    }
-    ~TemporaryFile() {
-        unlink(name_);
-        unlink((std::string(name_) + "-journal").c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const char* Name() const { return name_; }
-
-  private:
-    char name_[32] = ".Baza.db.XXXXXX";
-};
-
 void Build(const char* fileName, const TimetableRecord& record) {
     SQLite::Database db(fileName, SQLite::OPEN_READWRITE);
     db.exec("PRAGMA synchronous=FULL");
     CreateTimetableTables(db, &record);
 }
 
-// Moves the finished file into place unless a file of that name exists by now.
-bool PlaceWithoutOverwriting(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without RENAME_NOREPLACE: a hard link also refuses an existing name.
-    return link(from, to) == 0;
-}
-
 void PrintUsage(std::ostream& out) {
     out << "usage: zvonar-newdb [--help | --version]\n"
            "  makes a first Baza.db with a sample timetable in the working folder;\n"
            "  an existing Baza.db is never touched\n";
-}
-
-void SyncFolder() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
 }
 
 }  // namespace
@@ -103,8 +50,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    struct stat existing {};
-    if (lstat(kFileName, &existing) == 0) {
+    if (NameTaken(kFileName)) {
         std::cerr << kFileName << " already exists; nothing written\n";
         return EXIT_FAILURE;
     }
@@ -112,18 +58,18 @@ int main(int argc, char** argv) {
     const TimetableRecord record = FirstTimetable(TimeFormatFromLocale());
 
     try {
-        TemporaryFile temporary;
+        TTemporaryFile temporary;
         Build(temporary.Name(), record);
-        if (!PlaceWithoutOverwriting(temporary.Name(), kFileName)) {
-            if (errno == EEXIST) {
-                std::cerr << kFileName << " already exists; nothing written\n";
-            } else {
-                std::cerr << "cannot make " << kFileName << ": " << std::strerror(errno)
-                          << "; nothing written\n";
-            }
+        const TPlacement placement = PlaceWithoutOverwriting(temporary.Name(), kFileName);
+        if (placement.NameTaken) {
+            std::cerr << kFileName << " already exists; nothing written\n";
             return EXIT_FAILURE;
         }
-        SyncFolder();
+        if (!placement.Placed) {
+            std::cerr << "cannot make " << kFileName << ": " << placement.Error
+                      << "; nothing written\n";
+            return EXIT_FAILURE;
+        }
     } catch (const std::exception& e) {
         std::cerr << "cannot make " << kFileName << ": " << e.what() << "; nothing written\n";
         return EXIT_FAILURE;

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# The Windows leg: cross-builds the port library and its tests with mingw-w64 and runs them
-# under Wine through ctest, the stand-in driver's end-to-end test among them.
-# Everything it makes lives in build-windows/ (or $ZVONAR_WINDOWS_BUILD_DIR): GoogleTest for
-# the target, the Wine prefix, Wine's temporary files and the build itself.
+# The Windows leg: cross-builds the whole program and its tests for 64-bit Windows with
+# mingw-w64 against a static Qt built from Debian's sources, and runs the tests under Wine
+# through ctest, the stand-in driver's end-to-end tests among them.
+# Qt and SQLiteCpp for the target are kept in ${XDG_CACHE_HOME:-~/.cache}/zvonar/; everything
+# else lives in build-windows/ (or $ZVONAR_WINDOWS_BUILD_DIR): GoogleTest for the target, the
+# Wine prefix, Wine's temporary files and the build itself, the executables in app/.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=${ZVONAR_WINDOWS_BUILD_DIR:-$top/build-windows}
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
+export ZVONAR_JOBS=${ZVONAR_JOBS:-8}
 
-"$top/scripts/setup" windows
+# Runs one step and prints how long it took.
+step() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@"
+  echo "windows: $name: $((SECONDS - started)) s" >&2
+}
+
+step setup "$top/scripts/setup" windows
+qt=$(step qt "$top/scripts/legs/windows/qt.sh" "$toolchain")
+sqlitecpp=$(step sqlitecpp "$top/scripts/legs/windows/sqlitecpp.sh" "$toolchain")
 
 mkdir -p "$out/tmp"
 out=$(cd "$out" && pwd)
@@ -22,32 +35,69 @@ unset DISPLAY WAYLAND_DISPLAY
 
 # A server left by a run that was killed would hold an old state of the prefix.
 wineserver -k 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# A display of the leg's own, there before Wine's desktop starts: without one Wine makes no
+# top-level window, and the system's announcements go to top-level windows.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$out/tmp/display" 2>/dev/null &
+xvfb=$!
+trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+  [ -s "$out/tmp/display" ] && break
+  sleep 0.1
+done
+DISPLAY=:$(cat "$out/tmp/display")
+export DISPLAY
 
 # GoogleTest built for the target from Debian's sources, static.
 gtest=$out/googletest
-if [ ! -e "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+build_gtest() {
+  [ -e "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ] && return
   cmake -S /usr/src/googletest -B "$gtest/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_INSTALL_PREFIX="$gtest/install" >/dev/null
-  cmake --build "$gtest/build" --target install >/dev/null
-fi
+  cmake --build "$gtest/build" --target install -j"$ZVONAR_JOBS" >/dev/null
+}
+step googletest build_gtest
 
 # The prefix first, then the persistent server: the other order breaks service starts.
-if [ ! -e "$WINEPREFIX/.made" ]; then
+make_prefix() {
+  [ -e "$WINEPREFIX/.made" ] && return
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.made"
-fi
+}
+step prefix make_prefix
+# Liberation, the stand-ins of the window fonts, among the system's fonts: the offscreen
+# platform of the window tests reads its fonts from that folder.
+cp /usr/share/fonts/truetype/liberation2/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -p
 # Wine's own services start with the session's first program and keep its output open; let
 # that be this one, or ctest waits on them for its tests' output to end.
 wineboot </dev/null >/dev/null 2>&1
 
-build=$out/lptio
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVONAR_WERROR=ON \
-  -DZVONAR_LPTIO_ONLY=ON -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# Qt's own toolchain file puts its prefix on the search path and loads ours after it.
+build=$out
+configure() {
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVONAR_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr \
+    -DSQLiteCpp_DIR="$sqlitecpp/lib/cmake/SQLiteCpp" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
+}
+step configure configure
+step build cmake --build "$build" -j"$ZVONAR_JOBS"
+step tests ctest --test-dir "$build" --output-on-failure -j"$ZVONAR_JOBS"
+
+# The windows as Windows draws them under Wine, for the documentation. Wine does not hand
+# QT_QPA_PLATFORM on to the program, so the platform goes on the command line.
+pictures() {
+  local folder=$out/pictures
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  wine "$build/app/zvonar-render.exe" -platform windows "$(winepath -w "$folder")" >/dev/null
+  for picture in main-schedule main-editor about; do
+    mv "$folder/$picture.png" "$folder/windows-$picture.png"
+  done
+}
+step pictures pictures
+step installer "$top/tests/windows/installer_test.sh" "$build"

@@ -87,22 +87,25 @@ TEST_F(BellTest, PortBoxListsThePresentPorts) {
     };
     for (const Case& c : cases) {
         WriteDatabase(OneSlot("8:30:00"));
-        TProgramFixture p(false);
-        p.platform.SetPortAbsent(0x378);
-        for (uint16_t base : c.present) {
-            p.platform.SetPortPresent(base);
+        {
+            TProgramFixture p(false);
+            p.platform.SetPortAbsent(0x378);
+            for (uint16_t base : c.present) {
+                p.platform.SetPortPresent(base);
+            }
+            p.Create(false);
+            auto* box = p.Find<QComboBox>(QStringLiteral("ComboBox1"));
+            QStringList listed;
+            for (int i = 0; i < box->count(); ++i) {
+                listed << box->itemText(i);
+            }
+            EXPECT_EQ(listed, c.listed);
+            EXPECT_EQ(box->currentText(), c.listed.value(0));
+            EXPECT_EQ(p.form->SelectedPortCode(),
+                      c.listed.isEmpty() ? 0x30 : PortCodeForText(c.listed[0]));
         }
-        p.Create(false);
-        auto* box = p.Find<QComboBox>(QStringLiteral("ComboBox1"));
-        QStringList listed;
-        for (int i = 0; i < box->count(); ++i) {
-            listed << box->itemText(i);
-        }
-        EXPECT_EQ(listed, c.listed);
-        EXPECT_EQ(box->currentText(), c.listed.value(0));
-        EXPECT_EQ(p.form->SelectedPortCode(),
-                  c.listed.isEmpty() ? 0x30 : PortCodeForText(c.listed[0]));
-        QFile::remove(QStringLiteral("Baza.db"));
+        // Windows removes no file that is still open: the program is gone first.
+        ASSERT_TRUE(QFile::remove(QStringLiteral("Baza.db")));
     }
 }
 

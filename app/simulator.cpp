@@ -1,0 +1,56 @@
+#include "simulator.h"
+
+#include <QDateTime>
+#include <cstdio>
+
+#include "clock.h"
+#include "port_monitor.h"
+#include "program.h"
+#include "simulated_platform.h"
+#include "times.h"
+
+namespace {
+
+const char* PortLabel(uint16_t base) {
+    switch (base) {
+        case 0x3BC:
+            return "$3BC";
+        case 0x378:
+            return "$378";
+        default:
+            return "$278";
+    }
+}
+
+}  // namespace
+
+int RunSimulator(int argc, char** argv, const TClock& clock) {
+    SimulatedPlatform platform;
+    // It runs for days: the printed changes and the window are its whole record.
+    platform.SetRecordLimit(0);
+    for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
+        platform.SetPortPresent(base, 0x00);
+    }
+    TPortMonitor* monitor = nullptr;
+    platform.SetDataChangeListener(
+        [&monitor, &clock](uint16_t base, uint8_t oldValue, uint8_t newValue) {
+            // Formatted by hand: the last-resort release at exit() prints after Qt's own
+            // formatting has been torn down.
+            const QTime now = clock.Now().time();
+            std::printf("%02d:%02d:%02d.%03d %s 0x%02X -> 0x%02X\n", now.hour(), now.minute(),
+                        now.second(), now.msec(), PortLabel(base), oldValue, newValue);
+            std::fflush(stdout);
+            if (monitor != nullptr) {
+                monitor->ShowDataRegister(base, newValue);
+            }
+        });
+    return RunProgram(argc, argv, platform, clock, [&monitor, &platform](TForm1& form) {
+        // A window of its own, destroyed with the main window.
+        monitor = new TPortMonitor(&form);
+        for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
+            monitor->ShowDataRegister(base, platform.DataRegister(base));
+        }
+        monitor->move(920, 72);
+        monitor->show();
+    });
+}

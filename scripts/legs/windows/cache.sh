@@ -1,0 +1,29 @@
+# shellcheck shell=bash
+# Sourced by the build scripts of this folder: a build from a Debian source package into the
+# cache outside the clone, ${XDG_CACHE_HOME:-~/.cache}/zvonar/, made once per key.
+#
+# cached_build NAME PACKAGE VERSION KEY BUILD
+# Unless NAME-VERSION-win64-KEY is complete in the cache, fetches PACKAGE=VERSION into a fresh
+# work folder and runs `BUILD SOURCE-FOLDER PREFIX WORK-FOLDER` with its output in a log.
+# Prints the prefix.
+cache_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+cached_build() {
+  local name=$1 package=$2 version=$3 key=$4 build=$5
+  local cache=${XDG_CACHE_HOME:-$HOME/.cache}/zvonar
+  local prefix=$cache/$name-$version-win64-$key
+  if [ ! -e "$prefix/.done" ]; then
+    local work=$cache/work-$name-$key log=$cache/$name-$key.log src
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    (cd "$work" && "$cache_scripts/sources.sh" "$package=$version")
+    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+    "$build" "$src" "$prefix" "$work" >"$log" 2>&1 || {
+      tail -n 60 "$log" >&2
+      exit 1
+    }
+    rm -rf "$work"
+    touch "$prefix/.done"
+  fi
+  echo "$prefix"
+}

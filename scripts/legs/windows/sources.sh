@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Fetches a Debian source package into the current folder without touching the machine's
+# apt set-up: a private sources list and lists folder with a deb-src line for the mirror the
+# machine already uses.
+# Usage: sources.sh PACKAGE[=VERSION]
+set -euo pipefail
+wanted=$1
+
+# The machine's Debian mirror, from its own apt sources (one-line or deb822 form).
+mirror=$(
+  {
+    grep -h -E '^\s*deb\s' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      grep -v -- '-security' | awk '{for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit }}'
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -e "$f" ] || continue
+      awk '/^URIs:/ { for (i = 2; i <= NF; i++) print $i }' "$f"
+    done
+  } | grep -v -- '-security' | grep -E '/debian/?$' | head -n 1
+)
+[ -n "$mirror" ] || { echo "sources: no Debian mirror in the apt sources" >&2; exit 1; }
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+
+state=$(mktemp -d)
+trap 'rm -rf "$state"' EXIT
+mkdir -p "$state/lists/partial"
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main" \
+  >"$state/sources.list"
+opts=(-o "Dir::Etc::sourcelist=$state/sources.list" -o "Dir::Etc::sourceparts=-"
+  -o "Dir::State::Lists=$state/lists" -o "APT::Sandbox::User=root" -qq)
+apt-get "${opts[@]}" update
+apt-get "${opts[@]}" source "$wanted" >/dev/null

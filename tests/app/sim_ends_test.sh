@@ -38,10 +38,11 @@ start_sim() {
   pids+=("$sim_pid")
 }
 
-# 08:00:00 rings until 08:00:10: the signal comes at about 08:00:01.
+# 08:00:00 rings until 08:00:10: the signal comes about a second into the ring. The faked
+# clock starts a few seconds early, so a start slowed by a loaded machine still sees 08:00:00.
 for signal in TERM INT HUP; do
-  start_sim '2024-03-05 07:59:59' "$signal"
-  if ! wait_for "$signal.out" '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 8; then
+  start_sim '2024-03-05 07:59:55' "$signal"
+  if ! wait_for "$signal.out" '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 20; then
     echo "SIG$signal: no ring began" >&2
     failed=1
     kill -KILL "$sim_pid" 2>/dev/null || true
@@ -69,8 +70,8 @@ if command -v Xvfb >/dev/null; then
   pids+=("$xvfb")
   read -r -t 10 display <&"$fd" || display=""
   if [ -n "$display" ]; then
-    QT_QPA_PLATFORM=xcb DISPLAY=":$display" start_sim '2024-03-05 07:59:59' display
-    if wait_for display.out '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 8; then
+    QT_QPA_PLATFORM=xcb DISPLAY=":$display" start_sim '2024-03-05 07:59:55' display
+    if wait_for display.out '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 20; then
       sleep 1
       kill "$xvfb"
       status=0
@@ -92,9 +93,9 @@ if command -v Xvfb >/dev/null; then
 fi
 
 # A second copy on the same folder while the first rings.
-start_sim '2024-03-05 07:59:58' first
+start_sim '2024-03-05 07:59:50' first
 first=$sim_pid
-if ! wait_for first.out '^[0-9:.]+ \$278 ' 8; then  # the first copy's presence tests are done
+if ! wait_for first.out '^[0-9:.]+ \$278 ' 15; then  # the first copy's presence tests are done
   echo "the first copy did not start:" >&2
   cat first.out first.err >&2
   exit 1
@@ -112,7 +113,7 @@ else
 fi
 kill "$second" 2>/dev/null || true
 wait "$second" 2>/dev/null || true
-if ! wait_for first.out '^08:00:10\.[0-9]+ \$3BC 0x04 -> 0x00$' 15; then
+if ! wait_for first.out '^08:00:10\.[0-9]+ \$3BC 0x04 -> 0x00$' 30; then
   echo "the first copy did not ring on:" >&2
   cat first.out first.err >&2
   failed=1

@@ -14,8 +14,8 @@ export LC_ALL=C QT_QPA_PLATFORM=offscreen
 # C locale: 08:00:00 is an 8-character text, so its ring ends at 08:00:10.
 # libfaketime itself rather than its wrapper, whose semaphore outlives a killed run.
 faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -1)
-LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@2024-03-05 07:59:58" \
-  FAKETIME_NO_CACHE=1 timeout 15 "$sim" >out.txt 2>err.txt || true
+LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@2024-03-05 07:59:55" \
+  FAKETIME_NO_CACHE=1 timeout 20 "$sim" >out.txt 2>err.txt || true
 grep -E '^[0-9:.]+ \$' out.txt | tail -4
 on=$(grep -c -E '^08:00:00\.[0-9]{3} \$3BC 0x00 -> 0x04$' out.txt || true)
 off=$(grep -c -E '^08:00:10\.[0-9]{3} \$3BC 0x04 -> 0x00$' out.txt || true)

@@ -33,7 +33,8 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
     try {
         InstallFontSubstitutes();
         InstallClassicStyle();
-#include <QIcon>
+        const auto qtTexts = InstallQtTranslations(QLocale());
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zvonar")));
         TApplication application(dialogs, clock, TimeFormatFromLocale(),
                                  ApplicationTitleFor(QCoreApplication::applicationFilePath()));
 

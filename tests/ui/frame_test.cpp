@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 
 #include "ado_table.h"
@@ -250,6 +251,14 @@ TEST_F(WindowSystemTest, AboutComesBackNormalAndInFront) {
         about.setWindowState(c.before);
         if (c.hidden) {
             about.close();
+        }
+        // The window manager takes the new state some time later; a showing before that
+        // would be undone by it.
+        if (c.before == Qt::WindowMinimized) {
+            (void)QTest::qWaitFor([&] { return !about.windowHandle()->isExposed(); });
+        } else if (c.before == Qt::WindowMaximized) {
+            (void)QTest::qWaitFor(
+                [&] { return about.frameGeometry().size() != Toprogr::kWholeSize; });
         }
         program.form->activateWindow();
         (void)QTest::qWaitForWindowActive(program.form.get());

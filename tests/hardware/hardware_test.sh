@@ -58,19 +58,7 @@ boot() {
     "${devices[@]}" -kernel "$cache/current/vmlinuz" -initrd "$work/initramfs.cpio.gz" \
     -append "console=ttyS0 panic=-1 quiet lptports=$ports" </dev/null || status=$?
 
-  local lines passed failed
-  lines=$(tr -d '\r' <"$log" | grep -o 'ZV \(PASS\|FAIL\|DONE\).*' || true)
-  printf '%s\n' "$lines" | grep -v '^ZV DONE' || true
-  passed=$(printf '%s\n' "$lines" | grep -c '^ZV PASS' || true)
-  failed=$(printf '%s\n' "$lines" | grep -c '^ZV FAIL' || true)
-  if ! printf '%s\n' "$lines" | grep -q '^ZV DONE'; then
-    echo "ZV FAIL boot: the guest did not finish (emulator status $status); end of $log:"
-    tail -n 30 "$log" | tr -d '\r'
-    failed=$((failed + 1))
-  fi
-  echo "hardware: ports [$ports], ${accel[1]}, $((SECONDS - start)) s"
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
+  judge "$log" "$status" "hardware: ports [$ports], ${accel[1]}, $((SECONDS - start)) s"
 }
 
 command=${1:-}

@@ -1,5 +1,5 @@
 # Sourced by the emulated-PC tests: fetches Debian's amd64 kernel and the modules a guest
-# needs, once, into a cache.
+# needs, once, into a cache, and judges what a guest printed.
 
 kernel_package() {
   apt-cache depends linux-image-amd64 2>/dev/null |
@@ -43,4 +43,21 @@ fetch_kernel() {
     touch "$dir/complete"
   fi
   ln -sfn "$pkg" "$cache/current"
+}
+
+# judge LOG STATUS NOTE: the guest's checks, and one more if it did not finish.
+judge() {
+  local log=$1 status=$2 note=$3 lines passed failed
+  lines=$(tr -d '\r' <"$log" | grep -o 'ZV \(PASS\|FAIL\|DONE\).*' || true)
+  printf '%s\n' "$lines" | grep -v '^ZV DONE' || true
+  passed=$(printf '%s\n' "$lines" | grep -c '^ZV PASS' || true)
+  failed=$(printf '%s\n' "$lines" | grep -c '^ZV FAIL' || true)
+  if ! printf '%s\n' "$lines" | grep -q '^ZV DONE'; then
+    echo "ZV FAIL boot: the guest did not finish (emulator status $status); end of $log:"
+    tail -n 40 "$log" | tr -d '\r'
+    failed=$((failed + 1))
+  fi
+  echo "$note"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
 }

@@ -35,23 +35,6 @@ copy_with_libraries() {
   done
 }
 
-# judge LOG STATUS NOTE: the guest's checks, and one more if it did not finish.
-judge() {
-  local log=$1 status=$2 note=$3 lines passed failed
-  lines=$(tr -d '\r' <"$log" | grep -o 'ZV \(PASS\|FAIL\|DONE\).*' || true)
-  printf '%s\n' "$lines" | grep -v '^ZV DONE' || true
-  passed=$(printf '%s\n' "$lines" | grep -c '^ZV PASS' || true)
-  failed=$(printf '%s\n' "$lines" | grep -c '^ZV FAIL' || true)
-  if ! printf '%s\n' "$lines" | grep -q '^ZV DONE'; then
-    echo "ZV FAIL boot: the guest did not finish (emulator status $status); end of $log:"
-    tail -n 40 "$log" | tr -d '\r'
-    failed=$((failed + 1))
-  fi
-  echo "relay: $note"
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-}
-
 prepare() {
   local cache=$1 work=$2 board=$3 program=$4 newdb=$5 init=$6 setup=$7 root plugin db
   "$setup" hardware relay
@@ -103,7 +86,7 @@ boot() {
     -kernel "$cache/current/vmlinuz" -initrd "$work/initramfs.cpio.gz" \
     -append "console=ttyS0 panic=-1 quiet" </dev/null || status=$?
 
-  judge "$log" "$status" "${accel[1]}, $((SECONDS - start)) s"
+  judge "$log" "$status" "relay: ${accel[1]}, $((SECONDS - start)) s"
 }
 
 # apt for arm64 packages, with its own lists and cache under dir: the system's are untouched.
@@ -180,7 +163,7 @@ boot_gpio() {
     -m 512 -smp 1 -nodefaults -display none -no-reboot -monitor none -serial "file:$log" \
     -kernel "$cache/arm64/current/vmlinuz" -initrd "$work/gpio-initramfs.cpio.gz" \
     -append "console=ttyAMA0 panic=-1 quiet" </dev/null || status=$?
-  judge "$log" "$status" "arm64 virt, tcg, $((SECONDS - start)) s"
+  judge "$log" "$status" "relay: arm64 virt, tcg, $((SECONDS - start)) s"
 }
 
 command=${1:-}

@@ -60,28 +60,21 @@ LinuxPlatform::~LinuxPlatform() {
 }
 
 bool LinuxPlatform::GetVersionExA(LptOsVersionInfo& info) {
-    if (info.OSVersionInfoSize != kLptOsVersionInfoSize) {
-        SetLastError(EINVAL);
-        return false;
-    }
-    // ioperm is granted to the calling thread only (and to its later children); the
-    // connection runs on one thread.
-    if (!FIopermTried) {
-        FIopermTried = true;
-        FIopermGranted = true;
-        for (const uint16_t base : kLptBases) {
-            if (Calls.Ioperm(base, kPortSpan) != 0) {
-                FIopermGranted = false;
+    // A process that may do port I/O itself is what the 9x family was; any other is NT.
+    return AnswerVersion(info, [this] {
+        // ioperm is granted to the calling thread only (and to its later children); the
+        // connection runs on one thread.
+        if (!FIopermTried) {
+            FIopermTried = true;
+            FIopermGranted = true;
+            for (const uint16_t base : kLptBases) {
+                if (Calls.Ioperm(base, kPortSpan) != 0) {
+                    FIopermGranted = false;
+                }
             }
         }
-    }
-    // A process that may do port I/O itself is what the 9x family was; any other is NT.
-    info.PlatformId = FIopermGranted ? kLptPlatformWin32Windows : kLptPlatformWin32NT;
-    info.MajorVersion = FIopermGranted ? 4 : 5;
-    info.MinorVersion = FIopermGranted ? 10 : 1;
-    info.BuildNumber = 0;
-    info.CSDVersion[0] = '\0';
-    return true;
+        return FIopermGranted;
+    });
 }
 
 void LinuxPlatform::SetLastError(uint32_t code) {

@@ -57,16 +57,7 @@ std::vector<std::string> RelayPlatform::Assignment() const {
 }
 
 bool RelayPlatform::GetVersionExA(LptOsVersionInfo& info) {
-    if (info.OSVersionInfoSize != kLptOsVersionInfoSize) {
-        SetLastError(EINVAL);
-        return false;
-    }
-    info.PlatformId = kLptPlatformWin32NT;
-    info.MajorVersion = 5;
-    info.MinorVersion = 1;
-    info.BuildNumber = 0;
-    info.CSDVersion[0] = '\0';
-    return true;
+    return AnswerVersion(info, [] { return false; });
 }
 
 void RelayPlatform::SetLastError(uint32_t code) {

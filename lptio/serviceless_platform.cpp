@@ -91,3 +91,18 @@ bool ServicelessPlatform::TransferPairs(uint32_t controlCode, const void* inBuff
     }
     return true;
 }
+
+bool ServicelessPlatform::AnswerVersion(LptOsVersionInfo& info,
+                                        const std::function<bool()>& directAccess) {
+    if (info.OSVersionInfoSize != kLptOsVersionInfoSize) {
+        SetLastError(EINVAL);
+        return false;
+    }
+    const bool nineX = directAccess();
+    info.PlatformId = nineX ? kLptPlatformWin32Windows : kLptPlatformWin32NT;
+    info.MajorVersion = nineX ? 4 : 5;
+    info.MinorVersion = nineX ? 10 : 1;
+    info.BuildNumber = 0;
+    info.CSDVersion[0] = '\0';
+    return true;
+}

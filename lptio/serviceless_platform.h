@@ -30,6 +30,11 @@ class ServicelessPlatform : public LptPlatform {
     bool CloseServiceHandle(LptProc entry, LptScHandle handle) override;
 
   protected:
+    // The version query's answer: the 9x family where the process may do port I/O itself
+    // (asked only once the size field is right), the NT family otherwise; a wrong size field
+    // fails with EINVAL.
+    bool AnswerVersion(LptOsVersionInfo& info, const std::function<bool()>& directAccess);
+
     // One register access: 0 or an errno number; a read sets data.
     using RegisterAccess = std::function<int(uint8_t addressByte, uint8_t& data, bool write)>;
 

@@ -162,8 +162,15 @@ def main(folder):
                 else:
                     figures["stuck"] += 1
                     problems.append(f"run {index}: {due} did not stop by {stop}")
+        # A slot whose second falls in the moments the checker does not demand (a copy's first
+        # two seconds, its last one) may still ring: that ring has a slot.
+        edges = [due for text in enabled
+                 for window in ((ready - dt.timedelta(seconds=1), ready + dt.timedelta(seconds=2)),
+                                (end - dt.timedelta(seconds=1), end))
+                 for due in occurrences(text, *window)]
         for o in ons:
-            if o not in matched:
+            if o not in matched and not any(due <= o[0] < due + dt.timedelta(seconds=1)
+                                            for due in edges):
                 figures["rings without a slot"] += 1
                 problems.append(f"run {index}: a ring at {o[0]} on {o[1]} without a due slot")
 

@@ -2,9 +2,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
-#include <sqlite3.h>
-
-#include <thread>
 #include <utility>
 
 #include "database_error.h"
@@ -19,8 +16,8 @@ void TADOConnection::Open() {
     }
     try {
         // Never OPEN_CREATE: a missing file is an error, not a new empty database.
+        // No busy timeout: the window's thread must never sleep on another program's lock.
         auto db = std::make_unique<SQLite::Database>(fileName_, SQLite::OPEN_READWRITE);
-        sqlite3_busy_handler(db->getHandle(), &TADOConnection::BusyHandler, this);
         db->exec("PRAGMA synchronous=FULL");
         // SQLite reads the file lazily; reading the schema now turns a file that is not a
         // database, or one locked by another program, into an error here.
@@ -49,30 +46,4 @@ SQLite::Database& TADOConnection::Database() {
         throw EDatabaseError("Connection to " + fileName_ + " is not open");
     }
     return *db_;
-}
-
-void TADOConnection::WaitUntilWritable() {
-    SQLite::Database& db = Database();
-    try {
-        db.exec("BEGIN IMMEDIATE");
-        db.exec("ROLLBACK");
-    } catch (const SQLite::Exception& e) {
-        throw EDatabaseError(e.what());
-    }
-}
-
-int TADOConnection::BusyHandler(void* self, int attempt) {
-    auto& connection = *static_cast<TADOConnection*>(self);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempt == 0) {
-        connection.waitStarted_ = now;
-    }
-    if (now - connection.waitStarted_ >= std::chrono::milliseconds(connection.busyTimeoutMs_)) {
-        return 0;  // give up: the statement fails with "database is locked"
-    }
-    if (connection.waitHook_) {
-        connection.waitHook_();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return 1;
 }

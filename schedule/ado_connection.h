@@ -1,7 +1,5 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,7 +8,8 @@ class Database;
 }
 
 // The connection to the timetable file. It opens an existing SQLite file read-write and
-// never creates one.
+// never creates one. It never waits on another program's lock: a statement that meets one
+// fails at once with SQLite's busy error, and the caller decides when to try again.
 class TADOConnection {
   public:
     explicit TADOConnection(std::string fileName = "Baza.db");
@@ -26,22 +25,8 @@ class TADOConnection {
     SQLite::Database& Database();
 
     const std::string& FileName() const { return fileName_; }
-    // How long a statement waits for another process's lock.
-    void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
-    // Runs every few milliseconds while a statement waits for another process's lock, so
-    // that the caller's clock-driven work goes on meanwhile.
-    void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
-
-    // Waits, as a write would, until another process's write lock is gone, and takes none:
-    // throws the store's busy error when the busy timeout runs out first.
-    void WaitUntilWritable();
 
   private:
-    static int BusyHandler(void* self, int attempt);
-
     std::string fileName_;
-    int busyTimeoutMs_ = 3000;
-    std::function<void()> waitHook_;
-    std::chrono::steady_clock::time_point waitStarted_;
     std::unique_ptr<SQLite::Database> db_;
 };

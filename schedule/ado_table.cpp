@@ -4,7 +4,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "ado_connection.h"
 #include "database_error.h"
 #include "sql_identifier.h"
+#include "write_transaction.h"
 
 namespace {
 
@@ -104,10 +104,7 @@ void BindValue(SQLite::Statement& statement, int index, const Value& value, bool
 }  // namespace
 
 struct TADOTable::Impl {
-    struct Record {
-        std::int64_t rowid = 0;
-        std::vector<Value> values;
-    };
+    using Record = TRecordValues;
 
     std::vector<Record> records;
     std::size_t current = 0;
@@ -270,81 +267,91 @@ void TADOTable::Post() {
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) {
         return;
     }
+    TWriteTransaction transaction(connection_);
+    transaction.Add(PendingPost());
+    transaction.Try();
+}
+
+TPendingPost TADOTable::PendingPost() {
+    CheckActive();
+    CheckEditing();
     Notify(TDataEvent::UpdateRecord);  // bound controls write what they hold
 
-    std::vector<std::size_t> modified;
+    TPendingPost post;
+    post.table = this;
+    post.inserting = state_ == TDataSetState::Insert;
+    if (!post.inserting) {
+        post.rowid = impl_->records[impl_->current].rowid;
+    }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i]->modified_) {
-            modified.push_back(i);
+            post.fields.push_back(i);
+            post.values.push_back(fields_[i]->pending_);
         }
     }
-    const bool inserting = state_ == TDataSetState::Insert;
-    if (inserting || !modified.empty()) {
-        Impl::Record written;
-        try {
-            SQLite::Database& db = connection_.Database();
-            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-            std::string sql;
-            if (inserting && modified.empty()) {
-                sql = "INSERT INTO " + QuoteSqlIdentifier(tableName_) + " DEFAULT VALUES";
-            } else if (inserting) {
-                std::string names;
-                std::string marks;
-                for (std::size_t i : modified) {
-                    names +=
-                        (names.empty() ? "" : ", ") + QuoteSqlIdentifier(fields_[i]->FieldName());
-                    marks += marks.empty() ? "?" : ", ?";
-                }
-                sql = "INSERT INTO " + QuoteSqlIdentifier(tableName_) + " (" + names +
-                      ") VALUES (" + marks + ")";
-            } else {
-                std::string assignments;
-                for (std::size_t i : modified) {
-                    assignments += (assignments.empty() ? "" : ", ") +
-                                   QuoteSqlIdentifier(fields_[i]->FieldName()) + " = ?";
-                }
-                sql = "UPDATE " + QuoteSqlIdentifier(tableName_) + " SET " + assignments +
-                      " WHERE rowid = ?";
-            }
-            SQLite::Statement write(db, sql);
-            int index = 1;
-            for (std::size_t i : modified) {
-                BindValue(write, index++, fields_[i]->pending_, fields_[i]->IsBoolean());
-            }
-            std::int64_t rowid = 0;
-            if (inserting) {
-                write.exec();
-                rowid = db.getLastInsertRowid();
-            } else {
-                rowid = impl_->records[impl_->current].rowid;
-                write.bind(index, rowid);
-                if (write.exec() == 0) {
-                    Fail("The record was deleted by another program since the table was opened");
-                }
-            }
-            // Memory takes what the file now holds, after SQLite's own conversions.
-            SQLite::Statement reread(
-                db, "SELECT rowid, * FROM " + QuoteSqlIdentifier(tableName_) + " WHERE rowid = ?");
-            reread.bind(1, rowid);
-            if (!reread.executeStep() || reread.getColumnCount() != FieldCount() + 1) {
-                Fail("The table changed its layout since it was opened");
-            }
-            written = impl_->ReadRow(reread, fields_);
-            reread.reset();
-            transaction.commit();
-        } catch (const SQLite::Exception& e) {
-            throw EDatabaseError(e.what());
-        }
+    return post;
+}
 
-        if (inserting) {
-            impl_->records.push_back(std::move(written));
-            impl_->current = impl_->records.size() - 1;
-            impl_->eof = false;
-        } else {
-            Impl::Record& record = impl_->records[impl_->current];
-            for (std::size_t i : modified) {
-                record.values[i] = written.values[i];
-            }
+TRecordValues TADOTable::WritePost(const TPendingPost& post) {
+    SQLite::Database& db = connection_.Database();
+    std::string sql;
+    if (post.inserting && post.fields.empty()) {
+        sql = "INSERT INTO " + QuoteSqlIdentifier(tableName_) + " DEFAULT VALUES";
+    } else if (post.inserting) {
+        std::string names;
+        std::string marks;
+        for (std::size_t i : post.fields) {
+            names += (names.empty() ? "" : ", ") + QuoteSqlIdentifier(fields_[i]->FieldName());
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sql = "INSERT INTO " + QuoteSqlIdentifier(tableName_) + " (" + names + ") VALUES (" +
+              marks + ")";
+    } else {
+        std::string assignments;
+        for (std::size_t i : post.fields) {
+            assignments += (assignments.empty() ? "" : ", ") +
+                           QuoteSqlIdentifier(fields_[i]->FieldName()) + " = ?";
+        }
+        sql = "UPDATE " + QuoteSqlIdentifier(tableName_) + " SET " + assignments +
+              " WHERE rowid = ?";
+    }
+    SQLite::Statement write(db, sql);
+    int index = 1;
+    for (std::size_t n = 0; n < post.fields.size(); ++n) {
+        BindValue(write, index++, post.values[n], fields_[post.fields[n]]->IsBoolean());
+    }
+    std::int64_t rowid = post.rowid;
+    if (post.inserting) {
+        write.exec();
+        rowid = db.getLastInsertRowid();
+    } else {
+        write.bind(index, rowid);
+        if (write.exec() == 0) {
+            Fail("The record was deleted by another program since the table was opened");
+        }
+    }
+    // Memory takes what the file now holds, after SQLite's own conversions.
+    SQLite::Statement reread(
+        db, "SELECT rowid, * FROM " + QuoteSqlIdentifier(tableName_) + " WHERE rowid = ?");
+    reread.bind(1, rowid);
+    if (!reread.executeStep() || reread.getColumnCount() != FieldCount() + 1) {
+        Fail("The table changed its layout since it was opened");
+    }
+    return impl_->ReadRow(reread, fields_);
+}
+
+void TADOTable::TakePosted(const TPendingPost& post, TRecordValues written) {
+    if (!Active()) {
+        return;
+    }
+    if (post.inserting) {
+        impl_->records.push_back(std::move(written));
+        impl_->current = impl_->records.size() - 1;
+        impl_->eof = false;
+    } else if (post.Writes()) {
+        Impl::Record& record = impl_->records[impl_->current];
+        for (std::size_t i : post.fields) {
+            record.values[i] = written.values[i];
         }
     }
     state_ = TDataSetState::Browse;

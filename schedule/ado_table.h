@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "field.h"
 
 class TADOConnection;
+class TADOTable;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
@@ -17,6 +21,25 @@ enum class TDataEvent {
     DataSetChange,  // the record shown changed: redisplay
     UpdateRecord,   // about to post: write pending control values into the fields
     StateChange,    // opened, closed, entered or left edit state
+};
+
+// One record: its rowid and its values by column position (NULL is no value).
+struct TRecordValues {
+    std::int64_t rowid = 0;
+    std::vector<std::optional<std::string>> values;
+};
+
+// What a post of a table writes, taken from its edit buffer, so that the writes of both
+// tables can share one transaction (TWriteTransaction) and the table need not stay in edit
+// state meanwhile.
+struct TPendingPost {
+    TADOTable* table = nullptr;
+    bool inserting = false;
+    std::int64_t rowid = 0;  // the record updated; not used when inserting
+    std::vector<std::size_t> fields;
+    std::vector<std::optional<std::string>> values;  // of `fields`, in the same order
+
+    bool Writes() const { return inserting || !fields.empty(); }
 };
 
 // An open table keeps the records as they were read at open (a static cursor): reads never
@@ -60,8 +83,12 @@ class TADOTable {
     // Enters edit state; on a table without a record, begins a new one (insert state).
     void Edit();
     // Writes the pending changes in one transaction; the table stays in edit state when the
-    // write fails. Outside edit state it does nothing.
+    // write fails (EDatabaseBusy at once when another program holds the file). Outside edit
+    // state it does nothing.
     void Post();
+    // What Post would write, after the bound controls have written what they hold; the
+    // table stays in its state. Only in edit or insert state.
+    TPendingPost PendingPost();
     void Cancel();
     // Moves to the next record; first ends a pending edit, posting it if a field changed.
     void Next();
@@ -72,7 +99,13 @@ class TADOTable {
 
   private:
     friend class TField;
+    friend class TWriteTransaction;
     struct Impl;
+    // Inside the caller's open transaction: the post's statement, then the record as the
+    // file now holds it. Memory and state are not touched.
+    TRecordValues WritePost(const TPendingPost& post);
+    // Once the file holds the post: memory takes the written record and edit state ends.
+    void TakePosted(const TPendingPost& post, TRecordValues written);
     void CheckActive() const;
     void CheckEditing() const;
     void Notify(TDataEvent event);

@@ -3,15 +3,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 
-#include "ado_connection.h"
 #include "ado_table.h"
 #include "application.h"
 #include "data_source.h"
+#include "database_error.h"
 #include "db_check_box.h"
 #include "form_layout.h"
 #include "up_down.h"
+#include "write_transaction.h"
 
 namespace {
 
@@ -97,6 +100,8 @@ TScheduleEditor::TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource,
     }
 }
 
+TScheduleEditor::~TScheduleEditor() = default;
+
 void TScheduleEditor::CreateLabels(QWidget* tabSheet) {
     int number = 0;
     const auto add = [&](int left, int top, const QString& text) {
@@ -151,30 +156,105 @@ TSlotEntries TScheduleEditor::Entries() const {
 }
 
 void TScheduleEditor::Save(TADOTable& times, TADOTable& flags) {
+    if (Saving()) {
+        return;
+    }
+    sinceClick_.start();
     // Every entry is converted before anything is written, so a bad one changes nothing.
     const TSlotTimeTexts texts = ConvertEntries(Entries(), application_.CurrentTimeFormat());
 
-    // Waits out another program's write lock with the bell still ringing, before either
-    // table is touched.
-    times.Connection().WaitUntilWritable();
-
-    // A refused write leaves the times as they were and out of edit state: otherwise the
-    // bell timer's Next would post them again at every tick, and write them by itself once
-    // the file can be written. The operator's entries stay in the edits.
+    auto write = std::make_unique<TWriteTransaction>(times.Connection());
     try {
         times.Edit();
         for (int slot = 1; slot <= kSlots; ++slot) {
             times.FieldByName(FieldName("Z", slot).toStdString())
                 .SetAsString(texts.at(static_cast<size_t>(slot - 1)));
         }
-        times.Post();
+        write->Add(times.PendingPost());
     } catch (...) {
         times.Cancel();
         throw;
     }
+    // The times wait out of edit state, as they were: the bell timer's Next would post them,
+    // and until the file has them they must not ring.
+    times.Cancel();
 
-    // Committed on every save: the check boxes' changes are held in the open table. A refused
-    // post keeps them there, ringing, for the next save; no tick ever posts this table.
+    // Committed on every save: the check boxes' changes are held in the open table, and stay
+    // held there, ringing, when the save is refused. No tick ever posts this table.
     flags.Edit();
-    flags.Post();
+    write->Add(flags.PendingPost());
+
+    write_ = std::move(write);
+    TryWrite();
+}
+
+void TScheduleEditor::TryWrite() {
+    try {
+        write_->Try();
+    } catch (const EDatabaseBusy&) {
+        const qint64 left = kSaveDeadlineMs - sinceClick_.elapsed();
+        if (left > 0) {
+            if (!waiting_) {
+                waiting_ = true;
+                SetTakesInput(false);
+            }
+            QTimer::singleShot(std::min<qint64>(kSaveRetryMs, left), this,
+                               &TScheduleEditor::RetryWrite);
+            return;
+        }
+        EndSave();
+        throw;
+    } catch (...) {
+        EndSave();
+        throw;
+    }
+    EndSave();
+}
+
+void TScheduleEditor::RetryWrite() {
+    if (Saving()) {
+        application_.Guard([this] { TryWrite(); });
+    }
+}
+
+void TScheduleEditor::AbandonSave() {
+    if (Saving()) {
+        EndSave();
+    }
+}
+
+void TScheduleEditor::EndSave() {
+    // The transaction goes first: a refused one rolls back before the box shows.
+    write_.reset();
+    if (waiting_) {
+        waiting_ = false;
+        SetTakesInput(true);
+    }
+    emit SaveEnded();
+}
+
+void TScheduleEditor::SetTakesInput(bool takes) {
+    if (!takes) {
+        // Taken from the control first, so that disabling it sends the focus nowhere else:
+        // keys typed meanwhile must not land in the port box.
+        QWidget* focus = button_->window()->focusWidget();
+        if (focus != nullptr && focus->parentWidget() == button_->parentWidget()) {
+            focusBeforeWait_ = focus;
+            focus->clearFocus();
+        }
+    }
+    button_->setEnabled(takes);
+    for (size_t i = 0; i < kEdits; ++i) {
+        edits_.at(i)->setEnabled(takes);
+        upDowns_.at(i)->setEnabled(takes);
+    }
+    for (TDBCheckBox* box : checkBoxes_) {
+        box->setEnabled(takes);
+    }
+    if (takes && focusBeforeWait_ != nullptr) {
+        if (button_->window()->focusWidget() == nullptr) {
+            focusBeforeWait_->setFocus(Qt::OtherFocusReason);
+        }
+        focusBeforeWait_ = nullptr;
+    }
 }

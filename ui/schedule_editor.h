@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <array>
+#include <memory>
 
 #include "entry_rules.h"
 
@@ -13,6 +16,7 @@ class TApplication;
 class TDataSource;
 class TDBCheckBox;
 class TUpDown;
+class TWriteTransaction;
 
 // The timetable editor on the second tab: 40 slots of an hour edit, a minute edit, their
 // up-downs and a check box bound to the slot's enable flag, and the button "Записать".
@@ -23,15 +27,26 @@ class TScheduleEditor : public QObject {
   public:
     static constexpr int kSlots = kEntrySlots;
     static constexpr size_t kEdits = 2 * size_t{kSlots};
+    // A save that finds the file held by another program tries again this often, until this
+    // long after the click.
+    static constexpr int kSaveRetryMs = 20;
+    static constexpr int kSaveDeadlineMs = 3000;
 
     TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource, TApplication& application,
                     QObject* parent = nullptr);
+    ~TScheduleEditor() override;
 
     // Fills the 80 edits from the stored times; throws what the store throws, leaving the
     // slots from the failing one on as they were.
     void Load(TADOTable& times);
-    // Checks all 40 entries, then writes the times and commits the flags; throws.
+    // Checks all 40 entries (throws on the first bad one), then writes the times and the
+    // flags in one transaction. When another program holds the file the save goes on from
+    // the event loop, with the controls taking no input, until it is written or the time is
+    // up; a refusal then shows its box. Ignored while a save is going on.
     void Save(TADOTable& times, TADOTable& flags);
+    bool Saving() const { return write_ != nullptr; }
+    // Ends a save that is going on, writing nothing: for the end of the program.
+    void AbandonSave();
 
     QPushButton* Button1() const { return button_; }
     // Edit1 .. Edit80: the hour edit of slot k is 2k - 1, its minute edit 2k.
@@ -41,13 +56,26 @@ class TScheduleEditor : public QObject {
         return checkBoxes_.at(static_cast<size_t>(slot - 1));
     }
 
+  signals:
+    void SaveEnded();
+
   private:
     void CreateLabels(QWidget* tabSheet);
     TSlotEntries Entries() const;
+    // Throws the refusal, once the save has ended; returns while it waits for another try.
+    void TryWrite();
+    void RetryWrite();
+    void EndSave();
+    void SetTakesInput(bool takes);
 
     TApplication& application_;
     QPushButton* button_ = nullptr;
     std::array<QLineEdit*, kEdits> edits_{};
     std::array<TUpDown*, kEdits> upDowns_{};
     std::array<TDBCheckBox*, kSlots> checkBoxes_{};
+
+    std::unique_ptr<TWriteTransaction> write_;
+    QElapsedTimer sinceClick_;
+    bool waiting_ = false;
+    QPointer<QWidget> focusBeforeWait_;
 };

@@ -84,12 +84,14 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
     setFixedSize(size());
     move(167, 72);
 
-    ADOConnection1->SetWaitHook([this] { CatchUpTick(); });
     OpenStore();
     application_.Guard([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // A save still waiting for the file ends before the store it writes to.
+    editor_->AbandonSave();
+}
 
 void TForm1::CreateTopStrip(QWidget* client) {
     const QFont strip = TimesNewRoman(12, true);
@@ -306,17 +308,6 @@ void TForm1::ToggleBellLine() {
 
 void TForm1::SwitchBellOffAtEnd() {
     bellRelease_.ReleaseAll();
-}
-
-void TForm1::CatchUpTick() {
-    // Never while the times are half-way through a post: the tick's Next would finish it.
-    const TDataSetState state = ADOTable1->State();
-    if (state == TDataSetState::Edit || state == TDataSetState::Insert) {
-        return;
-    }
-    if (Label2->text() != application_.TimeText(application_.Clock().Now().time())) {
-        Timer1Timer();
-    }
 }
 
 void TForm1::ReportFailedRead() {

@@ -55,9 +55,6 @@ class TForm1 : public QMainWindow {
     // On the way out a ring in progress is cut off on every port this run switched on, so
     // the relay is not left closed.
     void SwitchBellOffAtEnd();
-    // The bell's tick, run early while the window's thread waits for another program's
-    // lock on the timetable, for each second that has begun since the last tick.
-    void CatchUpTick();
 
     TADOConnection& Connection() const { return *ADOConnection1; }
     TADOTable& Times() const { return *ADOTable1; }

@@ -156,7 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Build(input, file);
 
     TADOConnection connection(file);
-    connection.SetBusyTimeout(0);
     TADOTable zvon("ADOTable1", connection, "zvon");
     TADOTable vkl("ADOTable2", connection, "vkl");
     for (auto [table, prefix] : {std::pair{&zvon, 'z'}, std::pair{&vkl, 'r'}}) {

@@ -4,9 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
-TLockHolder::TLockHolder(const std::string& file, const std::string& statements) {
+TLockHolder::TLockHolder(const std::string& file, const std::string& statements, Kind kind) {
     int toClient[2];
     int fromClient[2];
     if (pipe(toClient) != 0 || pipe(fromClient) != 0) {
@@ -28,7 +29,10 @@ TLockHolder::TLockHolder(const std::string& file, const std::string& statements)
     close(fromClient[1]);
     input_ = toClient[1];
     output_ = fromClient[0];
-    Send("BEGIN IMMEDIATE;\n" + statements + "\nSELECT 'held';\n");
+    // A read transaction holds its shared lock from its first read to its end.
+    Send(kind == Kind::Write ? "BEGIN IMMEDIATE;\n"
+                             : "BEGIN;\nSELECT count(*) FROM sqlite_master;\n");
+    Send(statements + "\nSELECT 'held';\n");
     std::string seen;
     char buffer[64];
     while (seen.find("held") == std::string::npos) {
@@ -73,6 +77,15 @@ void TLockHolder::Release(bool commit) {
     input_ = -1;
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void TLockHolder::ReleaseAfter(int milliseconds) {
+    // Seconds written by hand: the sleep must not meet a decimal comma of the test's locale.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%d.%03d", milliseconds / 1000, milliseconds % 1000);
+    // exec, and no inherited output: a client killed meanwhile leaves no shell holding the
+    // test's pipes.
+    Send(std::string(".shell exec sleep ") + seconds + " </dev/null >/dev/null 2>&1\nROLLBACK;\n");
 }
 
 int RunSqliteClient(const std::string& file, const std::string& sql) {

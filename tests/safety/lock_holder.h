@@ -4,18 +4,24 @@
 
 #include <string>
 
-// The sqlite3 command-line client holding a write lock (BEGIN IMMEDIATE) on a file until
-// Release, as another program sharing the timetable would.
+// The sqlite3 command-line client holding a lock on a file until Release, as another program
+// sharing the timetable would: a write lock (BEGIN IMMEDIATE), or a reader's shared lock,
+// which lets a writer begin but not commit.
 class TLockHolder {
   public:
+    enum class Kind { Write, Read };
+
     // Returns once the client holds the lock; `statements` run inside its transaction.
-    explicit TLockHolder(const std::string& file, const std::string& statements = "");
+    explicit TLockHolder(const std::string& file, const std::string& statements = "",
+                         Kind kind = Kind::Write);
     ~TLockHolder();
     TLockHolder(const TLockHolder&) = delete;
     TLockHolder& operator=(const TLockHolder&) = delete;
 
     // Ends the transaction (COMMIT or ROLLBACK) and waits for the client to end.
     void Release(bool commit = false);
+    // The client itself rolls back that long from now, whatever this process does meanwhile.
+    void ReleaseAfter(int milliseconds);
 
   private:
     void Send(const std::string& text);

@@ -15,6 +15,7 @@
 #include "ado_table.h"
 #include "db_check_box.h"
 #include "lock_holder.h"
+#include "safety_support.h"
 #include "schedule_editor.h"
 #include "tick_error_reporter.h"
 #include "ui_test_support.h"
@@ -22,11 +23,6 @@
 namespace {
 
 constexpr uint16_t k3BC = 0x3BC;
-
-QByteArray FileBytes() {
-    QFile file(QStringLiteral("Baza.db"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<gone>");
-}
 
 // What makes the save fail, and what ends it so the next save can succeed.
 struct Refusal {
@@ -116,12 +112,14 @@ TEST_P(RefusedSaveTest, EverySlotRingsAndTheFileStaysAsItWasUntilASaveSucceeds) 
     QTest::mouseClick(Editor().DBCheckBox(40), Qt::LeftButton);
     Editor().Edit(1)->setText(QStringLiteral("9"));
     Editor().Button1()->setFocus();
-    const QByteArray before = FileBytes();
+    const std::string before = FileBytes("Baza.db");
 
     if (!refusal.begin()) {
         GTEST_SKIP() << "cannot make the fault here: " << refusal.name;
     }
     QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
+    // A busy file is tried again from the event loop until the save's time is up.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Editor().Saving(); }, 10'000));
     ASSERT_EQ(program->dialogs.boxes.size(), 1u);
     if (refusal.message != nullptr) {
         EXPECT_EQ(program->dialogs.boxes[0].text, QString::fromLatin1(refusal.message));
@@ -138,53 +136,14 @@ TEST_P(RefusedSaveTest, EverySlotRingsAndTheFileStaysAsItWasUntilASaveSucceeds) 
     EXPECT_EQ(program->dialogs.boxes.size(), 1u)
         << program->dialogs.boxes.back().text.toStdString();
     if (refusal.recovers) {
-        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(FileBytes("Baza.db"), before);
         QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
         EXPECT_EQ(program->dialogs.boxes.size(), 1u);
-        EXPECT_NE(FileBytes(), before);
+        EXPECT_NE(FileBytes("Baza.db"), before);
         EXPECT_EQ(program->form->Times().FieldByName("z1").AsString(), "9:01:00");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSaveTest, ::testing::Values(0, 1, 2));
-
-// The window's thread waits for the lock inside the save; a slot whose second comes
-// meanwhile still rings.
-TEST_F(RefusedSaveFixture, ASlotDueWhileTheSaveWaitsForTheLockRings) {
-    program->SetTime(8, 4, 59);
-    program->form->Timer1Timer();
-    program->SetTime(8, 5, 0);  // slot 5's second begins as the operator presses the button
-
-    TLockHolder lock("Baza.db");
-    QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
-    ASSERT_EQ(program->dialogs.boxes.size(), 1u);
-    EXPECT_EQ(program->platform.DataRegister(k3BC), 0x04);
-}
-
-// Another program takes the lock between the save's wait and the times' write. While that
-// write waits, no tick may walk the half-made record (its Next would post it from inside the
-// wait), and the write gives up after the busy timeout.
-TEST_F(RefusedSaveFixture, TimesWaitingForALockMidPostAreLeftToThatPost) {
-    program->SetTime(8, 4, 59);
-    program->form->Timer1Timer();
-    TADOTable& times = program->form->Times();
-    times.Edit();
-    times.FieldByName("z5").SetAsString("9:05:00");
-    const QByteArray before = FileBytes();
-    {
-        TLockHolder lock("Baza.db");
-        program->SetTime(8, 5, 0);  // a tick is due while the write waits
-        QElapsedTimer waited;
-        waited.start();
-        EXPECT_ANY_THROW(times.Post());
-        EXPECT_LT(waited.elapsed(), 10'000);
-        times.Cancel();  // as the save does
-    }
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(program->dialogs.boxes.empty()) << program->dialogs.boxes[0].text.toStdString();
-    EXPECT_EQ(program->form->TickErrors().Suppressed(), 0);
-    EXPECT_EQ(FileBytes(), before);
-    ExpectRing(5);
-}
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "ado_table.h"
 
 namespace {
@@ -29,6 +32,16 @@ TimetableRecord TimetableB() {
         record.Rings[static_cast<size_t>(k)] = k % 2 != 0;
     }
     return record;
+}
+
+std::string FileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return "<gone>";
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 void WriteTimetableFile(const std::string& file, const TimetableRecord& record) {

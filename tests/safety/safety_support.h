@@ -10,6 +10,9 @@
 TimetableRecord TimetableA();
 TimetableRecord TimetableB();
 
+// The file's bytes, or "<gone>" when it cannot be read.
+std::string FileBytes(const std::string& file);
+
 // Creates the database file with the record.
 void WriteTimetableFile(const std::string& file, const TimetableRecord& record);
 

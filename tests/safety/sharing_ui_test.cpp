@@ -51,7 +51,8 @@ TEST_F(SharingWindowTest, SaveUnderTheClientsLockFailsKeepsTheEntriesAndSucceeds
     Tick(1);
     {
         TLockHolder holder("Baza.db");
-        Save();  // waits out the store's busy timeout
+        Save();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Editor().Saving(); }, 10'000));
         holder.Release();
     }
     ASSERT_EQ(program->dialogs.boxes.size(), 1u);

@@ -66,7 +66,6 @@ class OpenFailureTest : public StoreTest, public ::testing::WithParamInterface<O
 TEST_P(OpenFailureTest, ConnectionThenEachTableReportSQLitesMessage) {
     const auto holder = GetParam().prepare(file_);
     TADOConnection connection(file_);
-    connection.SetBusyTimeout(50);
     TADOTable zvon("ADOTable1", connection, "zvon");
     TADOTable vkl("ADOTable2", connection, "vkl");
 
@@ -223,7 +222,6 @@ TEST_F(StoreTest, PostWritesOnlyChangedFieldsFileFirst) {
 TEST_F(StoreTest, FailedPostKeepsEditStateAndMemory) {
     MakeTimetable();
     TADOConnection connection(file_);
-    connection.SetBusyTimeout(50);
     TADOTable zvon("ADOTable1", connection, "zvon");
     zvon.Open();
     zvon.Edit();
@@ -286,7 +284,6 @@ TEST_F(StoreTest, OthersChangesStayUnseenUntilReopen) {
 TEST_F(StoreTest, NextEndsAPendingEdit) {
     MakeTimetable();
     TADOConnection connection(file_);
-    connection.SetBusyTimeout(50);
     TADOTable zvon("ADOTable1", connection, "zvon");
     zvon.Open();
 

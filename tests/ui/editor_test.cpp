@@ -512,13 +512,13 @@ TEST_F(EditorTest, FlagTickedInATableWithoutARecordRingsBeforeTheFirstSave) {
 
 TEST_F(EditorTest, LockedFileGivesTheStoresErrorAndKeepsTheEntries) {
     Start();
-    program->form->Connection().Database().setBusyTimeout(50);
     Enter(1, QStringLiteral("9"), QStringLiteral("30"));
     Tick(1);
     {
         SQLite::Database other("Baza.db", SQLite::OPEN_READWRITE);
         other.exec("BEGIN EXCLUSIVE");
         Save();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Editor().Saving(); }, 10'000));
         other.exec("ROLLBACK");
     }
     ASSERT_EQ(Boxes().size(), 1u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
@@ -32,8 +33,15 @@ class TRecordingDialogs : public TDialogs {
 
 class TFixedClock : public TClock {
   public:
-    QDateTime Now() const override { return now; }
+    QDateTime Now() const override {
+        return running_.isValid() ? now.addMSecs(running_.elapsed()) : now;
+    }
+    // From here on the clock moves with real time, on from `now`.
+    void Run() { running_.start(); }
     QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+
+  private:
+    QElapsedTimer running_;
 };
 
 // A fresh working folder for the duration of a test.

@@ -10,6 +10,7 @@
 #include "database_error.h"
 #include "lock_holder.h"
 #include "safety_support.h"
+#include "write_transaction.h"
 
 namespace {
 
@@ -76,21 +77,33 @@ TEST_F(SharingTest, SaveUnderAnotherProgramsLockFailsThenSucceedsOnceReleased) {
     EXPECT_EQ(WhichFlags(stored), 'B');
 }
 
-TEST_F(SharingTest, LockTakenBetweenTheTwoPostsKeepsTheFlagsForTheNextSave) {
+// The save's one transaction under the client's lock: refused at once as busy with neither
+// table in the file nor in memory, and whole on the next try once the lock is gone.
+TEST_F(SharingTest, OneTransactionForBothTablesIsBusyAsAWholeThenWhole) {
     EditTimesToB();
-    zvon_.Post();
     EditFlagsToB();
+    TWriteTransaction save(connection_);
+    save.Add(zvon_.PendingPost());
+    save.Add(vkl_.PendingPost());
     {
         TLockHolder holder(file_);
-        EXPECT_EQ(ErrorOf([this] { vkl_.Post(); }), "database is locked");
-        EXPECT_EQ(vkl_.FieldByName("r1").AsString(), TimetableB().Rings[0] ? "True" : "False");
+        EXPECT_THROW(save.Try(), EDatabaseBusy);
+        EXPECT_FALSE(save.Done());
+        EXPECT_EQ(zvon_.State(), TDataSetState::Edit);
+        EXPECT_EQ(vkl_.State(), TDataSetState::Edit);
         holder.Release();
     }
     TStoredTimetable stored = ReadTimetableFile(file_);
-    EXPECT_EQ(WhichTimes(stored), 'B');
+    EXPECT_EQ(WhichTimes(stored), 'A');
     EXPECT_EQ(WhichFlags(stored), 'A');
-    vkl_.Post();
-    EXPECT_EQ(WhichFlags(ReadTimetableFile(file_)), 'B');
+
+    save.Try();
+    stored = ReadTimetableFile(file_);
+    EXPECT_EQ(WhichTimes(stored), 'B');
+    EXPECT_EQ(WhichFlags(stored), 'B');
+    EXPECT_EQ(zvon_.State(), TDataSetState::Browse);
+    EXPECT_EQ(vkl_.State(), TDataSetState::Browse);
+    EXPECT_EQ(zvon_.FieldByName("z1").AsString(), TimetableB().Times[0]);
 }
 
 TEST_F(SharingTest, AnotherProgramsChangeIsNotSeenAndTheNextSaveDecidesPerColumn) {

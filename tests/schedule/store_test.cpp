@@ -12,6 +12,7 @@
 #include "ado_table.h"
 #include "database_error.h"
 #include "scratch_folder.h"
+#include "write_transaction.h"
 
 namespace fs = std::filesystem;
 
@@ -243,6 +244,41 @@ TEST_F(StoreTest, FailedPostKeepsEditStateAndMemory) {
     zvon.FieldByName("z1").SetAsString("9:00:00");
     zvon.Post();  // the lock is gone: the same post goes through
     EXPECT_EQ(Stored("SELECT z1 FROM zvon"), "9:00:00");
+}
+
+TEST_F(StoreTest, ASaveOfBothTablesIsWholeOrAbsent) {
+    MakeTimetable();
+    TADOConnection connection(file_);
+    TADOTable zvon("ADOTable1", connection, "zvon");
+    TADOTable vkl("ADOTable2", connection, "vkl");
+    zvon.Open();
+    vkl.Open();
+    zvon.Edit();
+    zvon.FieldByName("z1").SetAsString("9:00:00");
+    // Waiting for the file, the times are out of edit state, as the editor leaves them.
+    TPendingPost times = zvon.PendingPost();
+    zvon.Cancel();
+    vkl.Edit();
+    vkl.FieldByName("r2").SetAsString("True");
+    TWriteTransaction save(connection);
+    save.Add(std::move(times));
+    save.Add(vkl.PendingPost());
+
+    // The second table's write fails after the first's went into the transaction.
+    MakeFile("CREATE TRIGGER refuse BEFORE UPDATE ON vkl BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_EQ(MessageOf([&] { save.Try(); }), "refused");
+    EXPECT_EQ(Stored("SELECT z1 || '|' || r2 FROM zvon, vkl"), "8:00:00|0");
+    EXPECT_EQ(zvon.FieldByName("z1").AsString(), "8:00:00");
+    EXPECT_EQ(vkl.State(), TDataSetState::Edit);
+    EXPECT_EQ(vkl.FieldByName("r2").AsString(), "True");
+
+    MakeFile("DROP TRIGGER refuse");
+    save.Try();
+    EXPECT_TRUE(save.Done());
+    EXPECT_EQ(Stored("SELECT z1 || '|' || r2 FROM zvon, vkl"), "9:00:00|1");
+    EXPECT_EQ(zvon.FieldByName("z1").AsString(), "9:00:00");
+    EXPECT_EQ(vkl.State(), TDataSetState::Browse);
+    EXPECT_EQ(vkl.FieldByName("r2").AsString(), "True");
 }
 
 TEST_F(StoreTest, EmptyTableGetsItsRecordOnPost) {

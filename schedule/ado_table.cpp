@@ -312,8 +312,8 @@ TRecordValues TADOTable::WritePost(const TPendingPost& post) {
             assignments += (assignments.empty() ? "" : ", ") +
                            QuoteSqlIdentifier(fields_[i]->FieldName()) + " = ?";
         }
-        sql = "UPDATE " + QuoteSqlIdentifier(tableName_) + " SET " + assignments +
-              " WHERE rowid = ?";
+        sql =
+            "UPDATE " + QuoteSqlIdentifier(tableName_) + " SET " + assignments + " WHERE rowid = ?";
     }
     SQLite::Statement write(db, sql);
     int index = 1;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -152,16 +154,21 @@ TEST_P(BusySaveTest, TheWindowLivesTheBellsRingAndTheSaveIsWholeOrAbsent) {
     const QTime ended = Now();
     expose.stop();
     EXPECT_LT(paints.LongestGap(paints.Now()), 1000) << paints.Count() << " paints";
+    std::printf("busy save: %s: ended %d ms after the click; %zu paints, none %lld ms apart",
+                c.name, clicked.msecsTo(ended), paints.Count(),
+                static_cast<long long>(paints.LongestGap(paints.Now())));
+    for (const QTime at : rises) {
+        std::printf("; rang %s", at.toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8().constData());
+    }
+    std::printf("\n");
 
     for (const QTime due : {QTime(8, 5, 0), QTime(8, 5, 2)}) {
         if (due < clicked || due >= ended) {
             continue;  // not due while the save went on
         }
-        bool rang = false;
-        for (const QTime at : rises) {
-            rang = rang || (at >= due && at.msecsSinceStartOfDay() - due.msecsSinceStartOfDay() <
-                                             kLate);
-        }
+        const bool rang = std::any_of(rises.begin(), rises.end(), [due](QTime at) {
+            return at >= due && due.msecsTo(at) < kLate;
+        });
         EXPECT_TRUE(rang) << due.toString().toStdString() << " did not ring on time; the save ran "
                           << clicked.toString("hh:mm:ss.zzz").toStdString() << " to "
                           << ended.toString("hh:mm:ss.zzz").toStdString();
@@ -217,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                      holder = std::make_unique<TLockHolder>("Baza.db");
                      holder->ReleaseAfter(2800);
                  },
-                 {}, true},
+                 {},
+                 true},
         BusyCase{"WriteLockGivenBackAndTakenAgainBetweenTwoTries",
                  [](Holder& holder) { holder = std::make_unique<TLockHolder>("Baza.db"); },
                  [](Holder& holder) {
@@ -229,24 +237,25 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         BusyCase{"ReaderAcrossTheCommitFor2800ms",
                  [](Holder& holder) {
-                     holder =
-                         std::make_unique<TLockHolder>("Baza.db", "", TLockHolder::Kind::Read);
+                     holder = std::make_unique<TLockHolder>("Baza.db", "", TLockHolder::Kind::Read);
                      holder->ReleaseAfter(2800);
                  },
-                 {}, true},
+                 {},
+                 true},
         BusyCase{"WriteLockOutlasting3s",
                  [](Holder& holder) {
                      holder = std::make_unique<TLockHolder>("Baza.db");
                      holder->ReleaseAfter(4000);
                  },
-                 {}, false},
+                 {},
+                 false},
         BusyCase{"ReaderOutlasting3s",
                  [](Holder& holder) {
-                     holder =
-                         std::make_unique<TLockHolder>("Baza.db", "", TLockHolder::Kind::Read);
+                     holder = std::make_unique<TLockHolder>("Baza.db", "", TLockHolder::Kind::Read);
                      holder->ReleaseAfter(4000);
                  },
-                 {}, false}),
+                 {},
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -265,7 +265,8 @@ TEST_F(StoreTest, ASaveOfBothTablesIsWholeOrAbsent) {
     save.Add(vkl.PendingPost());
 
     // The second table's write fails after the first's went into the transaction.
-    MakeFile("CREATE TRIGGER refuse BEFORE UPDATE ON vkl BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    MakeFile(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON vkl BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_EQ(MessageOf([&] { save.Try(); }), "refused");
     EXPECT_EQ(Stored("SELECT z1 || '|' || r2 FROM zvon, vkl"), "8:00:00|0");
     EXPECT_EQ(zvon.FieldByName("z1").AsString(), "8:00:00");

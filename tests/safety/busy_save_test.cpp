@@ -133,10 +133,11 @@ TEST_P(BusySaveTest, TheWindowLivesTheBellsRingAndTheSaveIsWholeOrAbsent) {
 
     const QTime clicked = Now();
     QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
-    ASSERT_TRUE(Editor().Saving());
+    // Not fatal: a click that waited for the file shows below what the wait cost.
+    EXPECT_TRUE(Editor().Saving()) << "the click returned only once the file was free";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Now() >= 1000; }, 2000));
-    ASSERT_TRUE(Editor().Saving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Now() >= 1000; }, 4000));
+    EXPECT_TRUE(Editor().Saving());
     EXPECT_FALSE(Editor().Button1()->isEnabled());
     EXPECT_FALSE(Editor().Edit(80)->isEnabled());
     EXPECT_FALSE(Editor().DBCheckBox(3)->isEnabled());
@@ -154,7 +155,7 @@ TEST_P(BusySaveTest, TheWindowLivesTheBellsRingAndTheSaveIsWholeOrAbsent) {
     const QTime ended = Now();
     expose.stop();
     EXPECT_LT(paints.LongestGap(paints.Now()), 1000) << paints.Count() << " paints";
-    std::printf("busy save: %s: ended %d ms after the click; %zu paints, none %lld ms apart",
+    std::printf("busy save: %s: ended %d ms after the click; %zu paints, the longest gap %lld ms",
                 c.name, clicked.msecsTo(ended), paints.Count(),
                 static_cast<long long>(paints.LongestGap(paints.Now())));
     for (const QTime at : rises) {

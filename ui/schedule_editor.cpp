@@ -230,7 +230,6 @@ void TScheduleEditor::EndSave() {
         waiting_ = false;
         SetTakesInput(true);
     }
-    emit SaveEnded();
 }
 
 void TScheduleEditor::SetTakesInput(bool takes) {

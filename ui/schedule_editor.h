@@ -56,9 +56,6 @@ class TScheduleEditor : public QObject {
         return checkBoxes_.at(static_cast<size_t>(slot - 1));
     }
 
-  signals:
-    void SaveEnded();
-
   private:
     void CreateLabels(QWidget* tabSheet);
     TSlotEntries Entries() const;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ado_table.h"
+#include "bell_rules.h"
 #include "db_check_box.h"
 #include "lock_holder.h"
 #include "safety_support.h"
@@ -96,7 +97,7 @@ class BusySaveTest : public ::testing::TestWithParam<BusyCase> {
         program->platform.SetPortPresent(k3BC, 0x00);
         program->Create();
         program->platform.SetDataChangeListener([this](uint16_t base, uint8_t from, uint8_t to) {
-            if (base == k3BC && (from & 4) == 0 && (to & 4) != 0) {
+            if (base == k3BC && (from & kBellLineMask) == 0 && (to & kBellLineMask) != 0) {
                 rises.push_back(program->clock.Now().time());
             }
         });

@@ -301,7 +301,10 @@ void TForm1::ToggleBellLine() {
     if ((value & kBellLineMask) != 0) {
         bellRelease_.NoteSwitchedOn(code);
     }
-    LptConnection->WritePort(code, 0, value);
+    // A relay that did not switch must not go unheard of.
+    if (!LptConnection->WritePort(code, 0, value) && LptConnection->IsReady()) {
+        NoteFailedWrite(code);
+    }
 }
 
 void TForm1::SwitchBellOffAtEnd() {
@@ -319,26 +322,43 @@ void TForm1::CatchUpTick() {
     }
 }
 
-void TForm1::ReportFailedRead() {
-    const auto [code, error] = *failedRead_;
-    failedRead_.reset();
-    tickErrors_->Report(QStringLiteral("Не удаётся прочитать порт %1,  код = %2")
-                            .arg(QString::fromLatin1(PortLabel(code)))
-                            .arg(error));
+void TForm1::NoteFailedWrite(uint8_t code) {
+    if (!failedWrite_) {
+        failedWrite_.emplace(code, platform_.GetLastError());
+    }
+}
+
+void TForm1::ReportFailedPortAccess() {
+    const auto report = [this](std::optional<std::pair<uint8_t, uint32_t>>& failure,
+                               const QString& verb) {
+        if (failure) {
+            const auto [code, error] = *failure;
+            failure.reset();
+            tickErrors_->Report(QStringLiteral("Не удаётся %1 порт %2,  код = %3")
+                                    .arg(verb, QString::fromLatin1(PortLabel(code)))
+                                    .arg(error));
+        }
+    };
+    report(failedRead_, QStringLiteral("прочитать"));
+    report(failedWrite_, QStringLiteral("записать"));
 }
 
 void TForm1::Timer1Timer() {
     try {
         SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
-        const QString current = application_.TimeText(application_.Clock().Now().time());
-        RunBellTick(current, *ADOTable1, *ADOTable2,
-                    {[this] { return BellLineIsOn(); }, [this] { ToggleBellLine(); },
-                     [this](const QString& text) { SetLabel(Label38, text); }});
+        TBellTickActions actions;
+        actions.TimeText = [this](const QTime& time) { return application_.TimeText(time); };
+        actions.LineIsOn = [this] { return BellLineIsOn(); };
+        actions.ToggleLine = [this] { ToggleBellLine(); };
+        actions.ShowStatus = [this](const QString& text) { SetLabel(Label38, text); };
+        actions.ClearOtherPorts = [this] {
+            bellRelease_.ReleaseAllBut(SelectedPortCode(),
+                                       [this](uint8_t code) { NoteFailedWrite(code); });
+        };
+        RunBellTick(application_.Clock().Now(), *ADOTable1, *ADOTable2, bellHistory_, actions);
     } catch (const std::exception& error) {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));
     }
-    if (failedRead_) {
-        ReportFailedRead();
-    }
+    ReportFailedPortAccess();
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bell_release.h"
+#include "bell_tick_history.h"
 
 class LptPlatform;
 class QComboBox;
@@ -77,7 +78,8 @@ class TForm1 : public QMainWindow {
     void CreateMenu();
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
-    void ReportFailedRead();
+    void NoteFailedWrite(uint8_t code);
+    void ReportFailedPortAccess();
 
     TApplication& application_;
     LptPlatform& platform_;
@@ -109,6 +111,8 @@ class TForm1 : public QMainWindow {
     Toprogr* oprogr = nullptr;
     TLptPortConnection* LptConnection = nullptr;
     TBellRelease bellRelease_;
-    // The port whose bell line a read of this tick could not get, with the error code.
+    TBellTickHistory bellHistory_;
+    // The port whose bell line a read or a write of this tick failed on, with the error code.
     std::optional<std::pair<uint8_t, uint32_t>> failedRead_;
+    std::optional<std::pair<uint8_t, uint32_t>> failedWrite_;
 };

@@ -177,31 +177,36 @@ TEST_F(BellTest, AStopTickClearsALineThatNoSlotSet) {
     EXPECT_EQ(Data(), 0x08);
 }
 
-TEST_F(BellTest, APortChangeLeavesTheOldPortRinging) {
+TEST_F(BellTest, APortChangeMidRingEndsTheOldPortsRingAtItsStopTick) {
     WriteDatabase(OneSlot("8:30:00"));
     program = std::make_unique<TProgramFixture>(false);
-    program->platform.SetPortPresent(0x278);
+    program->platform.SetPortPresent(0x278, 0x04);
+    program->platform.SetPortPresent(0x3BC, 0x04);  // set before the start: not this run's
     program->Create();
+    PortBox()->setCurrentIndex(1);
+    ASSERT_EQ(PortBox()->currentText(), QStringLiteral("$378"));
     TickAt(8, 30, 0);
     EXPECT_EQ(Data(0x378), kBellLineMask);
-    PortBox()->setCurrentIndex(1);
+    PortBox()->setCurrentIndex(2);
     ASSERT_EQ(PortBox()->currentText(), QStringLiteral("$278"));
     TickAt(8, 30, 1);
-    EXPECT_EQ(Data(0x378), kBellLineMask);
-    EXPECT_EQ(Data(0x278), 0);
+    EXPECT_EQ(Data(0x378), 0);
+    EXPECT_EQ(Data(0x278), 0);     // the selected port: every stop tick clears it
+    EXPECT_EQ(Data(0x3BC), 0x04);  // never switched on by this run
 
     // A typed text is read at each access: "$3bc" is not "$3BC" and names 0x278 too.
     PortBox()->setEditText(QStringLiteral("$3bc"));
     EXPECT_EQ(program->form->SelectedPortCode(), 0x30);
 }
 
-TEST_F(BellTest, ClockSetBackRingsTheSlotAgain) {
+TEST_F(BellTest, AClockSetBackRingsASlotOnceWithinTheMinute) {
     Start(OneSlot("8:30:00"));
     TickAt(8, 30, 0);
     TickAt(8, 30, 1);
     TickAt(8, 29, 58);
+    TickAt(8, 29, 59);
     TickAt(8, 30, 0);
-    EXPECT_EQ(Data(), kBellLineMask);
+    EXPECT_EQ(Data(), 0);
 }
 
 TEST_F(BellTest, ConnectionNotReadyIsReportedAndEndsTheProgram) {
@@ -222,8 +227,9 @@ TEST_F(BellTest, ConnectionNotReadyIsReportedAndEndsTheProgram) {
 }
 
 TEST_F(BellTest, EndingDuringARingSwitchesTheBellOffOnEveryPortThisRunSwitchedOn) {
-    Timetable t = OneSlot("8:30:00");
-    t.times.at(1) = "8:31:00";
+    // Two rings before the first one's stop tick, the port changed between them.
+    Timetable t = OneSlot("13:15:00");
+    t.times.at(1) = "13:15:05";
     t.flags.at(1) = true;
     WriteDatabase(t);
     program = std::make_unique<TProgramFixture>(false);
@@ -232,9 +238,9 @@ TEST_F(BellTest, EndingDuringARingSwitchesTheBellOffOnEveryPortThisRunSwitchedOn
     program->Create();
     PortBox()->setEditText(QStringLiteral("$378"));
     program->platform.SetDataRegister(k378, 0x80);
-    TickAt(8, 30, 0);
-    PortBox()->setEditText(QStringLiteral("$278"));  // mid-ring: the old port stays set
-    TickAt(8, 31, 0);
+    TickAt(13, 15, 0);
+    PortBox()->setEditText(QStringLiteral("$278"));
+    TickAt(13, 15, 5);
     ASSERT_EQ(Data(k378), 0x84);
     ASSERT_EQ(Data(0x278), 0x04);
 

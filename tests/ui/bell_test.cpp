@@ -272,6 +272,10 @@ TEST_F(BellTest, PortBoxKeepsTheTypedTextOnEnterAndTab) {
         QTest::keyClick(PortBox()->lineEdit(), key);
         EXPECT_EQ(PortBox()->currentText(), QStringLiteral("$3bc")) << key;
         EXPECT_EQ(program->form->SelectedPortCode(), 0x30) << key;
+        // The list holds the ports found, never a typed text.
+        ASSERT_EQ(PortBox()->count(), 2) << key;
+        EXPECT_EQ(PortBox()->itemText(0), QStringLiteral("$3BC")) << key;
+        EXPECT_EQ(PortBox()->itemText(1), QStringLiteral("$378")) << key;
     }
 }
 
@@ -335,6 +339,12 @@ TEST_F(BellTest, APersistingTickErrorComesBackOnceTheMinuteHasPassed) {
     EXPECT_EQ(boxesAfterTickAt(8, 30, 59), 1u);
     EXPECT_EQ(boxesAfterTickAt(8, 31, 0), 2u);
     EXPECT_EQ(program->dialogs.boxes[1].text, program->dialogs.boxes[0].text);
+
+    // Set back half a minute after the box: the minute is the clock's moving, not its reading.
+    EXPECT_EQ(boxesAfterTickAt(8, 31, 30), 2u);
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 0), 2u);
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 29), 2u);
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 30), 3u);
 }
 
 TEST_F(BellTest, ADifferentTickErrorIsNotHeldBackByTheMinute) {
@@ -416,6 +426,8 @@ TEST(BellReleaseDeathTest, TerminateAndACrashReleaseTheLineFirst) {
     };
     EXPECT_DEATH(ringThen([] { std::terminate(); }), "0x84 -> 0x80");
     EXPECT_DEATH(ringThen([] { std::raise(SIGSEGV); }), "0x84 -> 0x80");
+    // qFatal, a failed assert and glibc's heap checks all end this way.
+    EXPECT_DEATH(ringThen([] { std::abort(); }), "0x84 -> 0x80");
     EXPECT_EXIT(ringThen([] { std::exit(3); }), ::testing::ExitedWithCode(3), "0x84 -> 0x80");
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "ado_table.h"
@@ -40,16 +41,25 @@ std::vector<Slot> ReadSlots(TADOTable& times, TADOTable& flags, std::exception_p
     return timetable;
 }
 
-// The time text of the first stop second after now; a ring begun late ends there.
-QString NextStopText(const QDateTime& now, const TBellTickActions& actions) {
+// The first stop second at least about a second after now: a ring begun late ends there.
+// The tick after a stall comes at any moment of its second, the next one just after the
+// second begins.
+std::pair<QDateTime, QString> LateRingEnd(const QDateTime& now, const TBellTickActions& actions) {
+    constexpr int kShortestMs = 990;
     constexpr int kLongestRingSeconds = 3600;
+    QDateTime second = now;
+    second.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     for (int s = 1; s <= kLongestRingSeconds; ++s) {
-        const QString text = actions.TimeText(now.addSecs(s).time());
+        const QDateTime candidate = second.addSecs(s);
+        if (now.msecsTo(candidate) < kShortestMs) {
+            continue;
+        }
+        const QString text = actions.TimeText(candidate.time());
         if (IsStopText(text)) {
-            return text;
+            return {candidate, text};
         }
     }
-    return StopText(actions.TimeText(now.time()));
+    return {second.addSecs(1), StopText(actions.TimeText(now.time()))};
 }
 
 void StopLine(const TBellTickActions& actions) {
@@ -75,6 +85,8 @@ void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
     // A gap too long to look at surely held a stop second.
     const bool stopSkipped = gap.tooLong || std::any_of(skipped.begin(), skipped.end(), IsStopText);
 
+    const bool held = history.RingHeld(now);
+
     std::exception_ptr failure;
     const std::vector<Slot> timetable = ReadSlots(times, flags, failure);
     std::vector<bool> ringsNow(timetable.size(), false);
@@ -94,8 +106,9 @@ void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
 
     // The ring from before the gap, unless the line is wanted on now; on a stop tick the
     // walk's own stop checks end it.
+    const bool keepOn = late || held;
     const bool wantedOn =
-        late || std::find(ringsNow.begin(), ringsNow.end(), true) != ringsNow.end();
+        keepOn || std::find(ringsNow.begin(), ringsNow.end(), true) != ringsNow.end();
     if (stopSkipped && !stopTick && !wantedOn) {
         StopLine(actions);
     }
@@ -107,12 +120,14 @@ void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
                 actions.ToggleLine();
             }
         }
-        if (stopTick && !late) {
+        if (stopTick && !keepOn) {
             StopLine(actions);
         }
     }
     if (late) {
-        actions.ShowStatus(NextStopText(now, actions));
+        const auto [until, text] = LateRingEnd(now, actions);
+        history.HoldRing(until);
+        actions.ShowStatus(text);
         if (!actions.LineIsOn()) {
             actions.ToggleLine();
         }

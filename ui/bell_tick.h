@@ -21,8 +21,8 @@ struct TBellTickActions {
 // One tick's decision. It walks the slots by column position, switching the line on at an
 // enabled slot whose text is the current text and off on a stop tick, checking both at
 // every slot. Seconds slept through since the last tick are looked at too: a slot whose
-// second was skipped rings now, and lasts to the next stop second after now; a ring whose
-// stop second was skipped ends now, unless a slot rings late at this tick.
+// second was skipped rings now, and lasts to the first stop second at least a second after
+// now; a ring whose stop second was skipped ends now, unless a slot rings late at this tick.
 // Throws what the store throws; the slots before a failing one have been handled.
 void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
                  TBellTickHistory& history, const TBellTickActions& actions);

@@ -9,7 +9,9 @@ TBellTickHistory::Gap TBellTickHistory::Advance(const QDateTime& now) {
     Gap gap;
     if (lastSecond_.isValid()) {
         const qint64 passed = lastSecond_.secsTo(second);
-        if (passed > kCatchUpSeconds) {
+        if (passed < 0) {
+            heldUntil_ = QDateTime();
+        } else if (passed > kCatchUpSeconds) {
             gap.tooLong = true;
         } else {
             for (qint64 s = 1; s < passed; ++s) {

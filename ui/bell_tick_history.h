@@ -25,14 +25,18 @@ class TBellTickHistory {
     };
 
     // Marks now as looked at. The first tick, a second ticked again and a clock set back
-    // give an empty gap.
+    // give an empty gap; a clock set back also lets go of a held ring.
     Gap Advance(const QDateTime& now);
     bool MayRing(int slot) const;
     void NoteRang(int slot);
+    // A ring begun late is held on until a stop second: no stop check ends it before then.
+    void HoldRing(const QDateTime& until) { heldUntil_ = until; }
+    bool RingHeld(const QDateTime& now) const { return heldUntil_.isValid() && now < heldUntil_; }
 
   private:
     QDateTime lastSecond_;
     TClockProgress progress_;
     qint64 progressMs_ = 0;
     std::vector<std::optional<qint64>> rangAt_;
+    QDateTime heldUntil_;
 };

@@ -153,6 +153,20 @@ TEST_F(BellTickTest, AnAfternoonSlotCaughtUpOnAStopTickLastsASecond) {
     EXPECT_FALSE(on);
 }
 
+TEST_F(BellTickTest, ALateRingLastsASecondWhateverMomentTheStalledTickComesAt) {
+    // Woken late in 08:00:09, the stop second 08:00:10 is only milliseconds away.
+    format.LeadingZero = true;
+    OpenWithEnabledSlots({{0, "08:00:00"}});
+    Tick(QDateTime(kDay, QTime(7, 59, 58, 5)));
+    Tick(QDateTime(kDay, QTime(8, 0, 9, 989)));
+    ASSERT_TRUE(on);
+    EXPECT_EQ(status, "08:00:11");
+    Tick(QDateTime(kDay, QTime(8, 0, 10, 5)));
+    EXPECT_TRUE(on);
+    Tick(QDateTime(kDay, QTime(8, 0, 11, 5)));
+    EXPECT_FALSE(on);
+}
+
 TEST_F(BellTickTest, ARingWhoseStopSecondWasSkippedEndsNowUnlessASlotRingsLate) {
     OpenWithEnabledSlots({{0, "8:30:00"}, {1, "8:32:03"}});
     struct Case {

@@ -50,8 +50,7 @@ void TBellRelease::ReleaseAll() {
     }
 }
 
-void TBellRelease::ReleaseAllBut(uint8_t spared,
-                                 const std::function<void(uint8_t code)>& failed) {
+void TBellRelease::ReleaseAllBut(uint8_t spared, const std::function<void(uint8_t code)>& failed) {
     for (const uint8_t code : switchedOn_) {
         if (code != spared) {
             Release(code, failed);
@@ -65,8 +64,7 @@ void TBellRelease::Release(uint8_t code, const std::function<void(uint8_t code)>
     }
     const uint8_t value = connection_->ReadPort(code, 0);
     if ((value & kBellLineMask) != 0 &&
-        !connection_->WritePort(code, 0, static_cast<uint8_t>(value & ~kBellLineMask)) &&
-        failed) {
+        !connection_->WritePort(code, 0, static_cast<uint8_t>(value & ~kBellLineMask)) && failed) {
         failed(code);
     }
 }

@@ -35,8 +35,8 @@ class BellTickTest : public ::testing::Test {
     void Tick(const QDateTime& now) {
         TBellTickActions actions;
         actions.TimeText = [this](const QTime& time) {
-            return QString::fromStdString(FormatTimeText(
-                format, TimeOfDay{time.hour(), time.minute(), time.second()}));
+            return QString::fromStdString(
+                FormatTimeText(format, TimeOfDay{time.hour(), time.minute(), time.second()}));
         };
         actions.LineIsOn = [this] { return on; };
         actions.ToggleLine = [this] {
@@ -50,7 +50,9 @@ class BellTickTest : public ::testing::Test {
         actions.ClearOtherPorts = [this] { ++clears; };
         RunBellTick(now, times, flags, history, actions);
     }
-    void Tick(int h, int m, int s, const QDate& day = kDay) { Tick(QDateTime(day, QTime(h, m, s))); }
+    void Tick(int h, int m, int s, const QDate& day = kDay) {
+        Tick(QDateTime(day, QTime(h, m, s)));
+    }
     // Ticks every second from `from` on, until the line is off; the time text it went off at.
     std::string TickUntilOff(const QTime& from) {
         for (QTime t = from; t.isValid() && t < from.addSecs(120); t = t.addSecs(1)) {
@@ -127,8 +129,8 @@ TEST_F(BellTickTest, SecondsSleptThroughRingLateUpToAMinute) {
         history = TBellTickHistory();
         on = false;
         log.clear();
-        const std::string gap = c.before.toString().toStdString() + " to " +
-                                c.after.toString().toStdString();
+        const std::string gap =
+            c.before.toString().toStdString() + " to " + c.after.toString().toStdString();
         Tick(QDateTime(kDay, c.before));
         Tick(QDateTime(kDay, c.after));
         if (c.endsAt.empty()) {

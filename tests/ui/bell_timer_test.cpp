@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -46,8 +46,8 @@ class TRefusingPlatform : public SimulatedPlatform {
             SetLastError(refuseWrites);
             return false;
         }
-        return SimulatedPlatform::DeviceIoControl(device, controlCode, inBuffer, inSize,
-                                                  outBuffer, outSize, bytesReturned);
+        return SimulatedPlatform::DeviceIoControl(device, controlCode, inBuffer, inSize, outBuffer,
+                                                  outSize, bytesReturned);
     }
     uint32_t refuseWrites = 0;
 };

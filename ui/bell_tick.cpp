@@ -47,8 +47,7 @@ std::vector<Slot> ReadSlots(TADOTable& times, TADOTable& flags, std::exception_p
 std::pair<QDateTime, QString> LateRingEnd(const QDateTime& now, const TBellTickActions& actions) {
     constexpr int kShortestMs = 990;
     constexpr int kLongestRingSeconds = 3600;
-    QDateTime second = now;
-    second.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QDateTime second = WholeSecond(now);
     for (int s = 1; s <= kLongestRingSeconds; ++s) {
         const QDateTime candidate = second.addSecs(s);
         if (now.msecsTo(candidate) < kShortestMs) {

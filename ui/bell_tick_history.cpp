@@ -2,10 +2,15 @@
 
 #include <cstddef>
 
+QDateTime WholeSecond(const QDateTime& moment) {
+    QDateTime second = moment;
+    second.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+    return second;
+}
+
 TBellTickHistory::Gap TBellTickHistory::Advance(const QDateTime& now) {
     progressMs_ = progress_.Advance(now);
-    QDateTime second = now;
-    second.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QDateTime second = WholeSecond(now);
     Gap gap;
     if (lastSecond_.isValid()) {
         const qint64 passed = lastSecond_.secsTo(second);

@@ -7,6 +7,9 @@
 
 #include "clock_progress.h"
 
+// The moment with its milliseconds dropped: the second it falls in.
+QDateTime WholeSecond(const QDateTime& moment);
+
 // What the bell's tick keeps from one tick to the next: the last second it looked at, so
 // that seconds slept through (a stalled machine, a clock stepped forward) are looked at late,
 // and when each slot last rang, so that a clock set back does not ring a slot twice.

@@ -52,7 +52,8 @@ class TRefusingPlatform : public SimulatedPlatform {
     uint32_t refuseWrites = 0;
 };
 
-// The main window on the real bell timer, over a clock that moves.
+// The main window on the real bell timer, over a clock that moves. Each test starts the
+// clock more than a second before the tick it first waits for, so a slow start is no matter.
 class BellTimerTest : public ::testing::Test {
   protected:
     void Start(const Timetable& timetable, const QTime& at) {
@@ -115,7 +116,7 @@ TEST_F(BellTimerTest, AStallAcrossASlotRingsItLateUpToAMinute) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gap);
-        Start(OneSlot("8:30:00"), QTime(8, 29, 57, 500));
+        Start(OneSlot("8:30:00"), QTime(8, 29, 56, 500));
         ASSERT_TRUE(WaitForTick(QStringLiteral("8:29:58")));
         // Three seconds of real stall; the rest of a longer one is the clock's jump.
         clock.Jump(c.gap - 3);
@@ -139,7 +140,7 @@ TEST_F(BellTimerTest, AStallAcrossASlotRingsItLateUpToAMinute) {
 }
 
 TEST_F(BellTimerTest, AClockSetBackAcrossASlotDoesNotRingItTwice) {
-    Start(OneSlot("8:30:00"), QTime(8, 29, 59, 500));
+    Start(OneSlot("8:30:00"), QTime(8, 29, 58, 500));
     ASSERT_TRUE(WaitForTick(QStringLiteral("8:30:00")));
     EXPECT_TRUE(On());
     ASSERT_TRUE(WaitForTick(QStringLiteral("8:30:01")));
@@ -155,7 +156,7 @@ TEST_F(BellTimerTest, APortChangeMidRingEndsTheOldPortsRingAtItsStopTick) {
     Timetable t = OneSlot("7:00:00");
     t.times.at(12) = "13:15:00";
     t.flags.at(12) = true;
-    Start(t, QTime(13, 14, 59, 500));
+    Start(t, QTime(13, 14, 58, 500));
     ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:00")));
     ASSERT_TRUE(On(0x378));
     form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
@@ -168,7 +169,7 @@ TEST_F(BellTimerTest, APortChangeMidRingEndsTheOldPortsRingAtItsStopTick) {
 }
 
 TEST_F(BellTimerTest, ARefusedSwitchIsReportedInOneBox) {
-    Start(OneSlot("8:30:00"), QTime(8, 29, 59, 500));
+    Start(OneSlot("8:30:00"), QTime(8, 29, 58, 500));
     platform.refuseWrites = 31;
     ASSERT_TRUE(WaitForTick(QStringLiteral("8:30:00")));
     QCoreApplication::processEvents();

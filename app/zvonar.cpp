@@ -1,6 +1,13 @@
+#include "command_line.h"
 #include "lpt_platform.h"
 #include "program.h"
 
 int main(int argc, char** argv) {
+    if (const auto status = AnswerCommandLine(
+            argc, argv,
+            {"zvonar", "Подача звонков по расписанию через параллельный порт (линия D2).\n"
+                       "Открывает Baza.db в рабочей папке."})) {
+        return *status;
+    }
     return RunProgram(argc, argv, DefaultLptPlatform());
 }

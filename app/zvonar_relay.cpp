@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "gpio_relay_line.h"
 #include "hid_relay_board.h"
 #include "program.h"
@@ -39,6 +40,12 @@ std::vector<std::unique_ptr<RelayBoard>> FindBoards(const RelaySettings& setting
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = AnswerCommandLine(
+            argc, argv,
+            {"zvonar-relay", "Подача звонков через USB-реле или линию GPIO вместо параллельного\n"
+                             "порта. Открывает Baza.db в рабочей папке."})) {
+        return *status;
+    }
     RelaySettings settings = RelaySettings::Load();
     std::vector<std::string> problems = settings.Problems;
     RelayPlatform platform(FindBoards(settings, problems));

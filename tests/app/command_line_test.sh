@@ -8,7 +8,7 @@ version=$1
 shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 # A program that made its application object here would abort for want of a display.
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 unset DISPLAY WAYLAND_DISPLAY

@@ -8,10 +8,11 @@ namespace {
 
 // Qt's standard options, with a value or without; either may be given with "--" as well.
 constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"};
-constexpr std::array<std::string_view, 5> kQtFlags = {"reverse", "widgetcount", "nograb",
-                                                      "dograb", "sync"};
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "style",         "stylesheet"};
+constexpr std::array<std::string_view, 5> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb",
+                                                      "sync"};
 
 std::string_view QtOptionName(std::string_view word) {
     if (word.starts_with("--")) {
@@ -76,10 +77,11 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, const TCommandLineHe
     }
     if (!asked.empty()) {
         PrintUsage(stdout, help);
-        std::printf("%s\n\n"
-                    "  --help, -h   эта справка\n"
-                    "  --version    версия программы\n",
-                    help.Summary);
+        std::printf(
+            "%s\n\n"
+            "  --help, -h   эта справка\n"
+            "  --version    версия программы\n",
+            help.Summary);
         return 0;
     }
     return std::nullopt;

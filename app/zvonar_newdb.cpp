@@ -27,16 +27,17 @@ void Build(const char* fileName, const TimetableRecord& record) {
     CreateTimetableTables(db, &record);
 }
 
+constexpr TCommandLineHelp kHelp = {
+    "zvonar-newdb",
+    "Создаёт первую Baza.db с примерным расписанием в рабочей папке;\n"
+    "существующий файл не трогает.",
+    nullptr, false};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Any word on the command line means the user asked something: answer and make nothing.
-    if (const auto status = AnswerCommandLine(
-            argc, argv,
-            {"zvonar-newdb",
-             "Создаёт первую Baza.db с примерным расписанием в рабочей папке;\n"
-             "существующий файл не трогает.",
-             nullptr, false})) {
+    if (const auto status = AnswerCommandLine(argc, argv, kHelp)) {
         return *status;
     }
 

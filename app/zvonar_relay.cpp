@@ -37,13 +37,15 @@ std::vector<std::unique_ptr<RelayBoard>> FindBoards(const RelaySettings& setting
     return boards;
 }
 
+constexpr TCommandLineHelp kHelp = {
+    "zvonar-relay",
+    "Подача звонков через USB-реле или линию GPIO вместо параллельного\n"
+    "порта. Открывает Baza.db в рабочей папке."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = AnswerCommandLine(
-            argc, argv,
-            {"zvonar-relay", "Подача звонков через USB-реле или линию GPIO вместо параллельного\n"
-                             "порта. Открывает Baza.db в рабочей папке."})) {
+    if (const auto status = AnswerCommandLine(argc, argv, kHelp)) {
         return *status;
     }
     RelaySettings settings = RelaySettings::Load();

@@ -32,13 +32,13 @@ bool Save(QWidget& widget, const QString& path) {
     return saved;
 }
 
+constexpr TCommandLineHelp kHelp = {
+    "zvonar-render", "Рисует окна программы в PNG-файлы в папке ПАПКА; дисплей не нужен.", "ПАПКА"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = AnswerCommandLine(
-            argc, argv,
-            {"zvonar-render", "Рисует окна программы в PNG-файлы в папке ПАПКА; дисплей не нужен.",
-             "ПАПКА"})) {
+    if (const auto status = AnswerCommandLine(argc, argv, kHelp)) {
         return *status;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

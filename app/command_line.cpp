@@ -65,6 +65,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, const TCommandLineHe
                 return Refuse(help, "нет значения параметра", word);
             }
         } else if (Listed(kQtFlags, qtName)) {
+            // Qt's to take.
         } else if (help.Operand != nullptr && !word.starts_with('-') && operands == 0) {
             ++operands;
         } else {

@@ -53,7 +53,7 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
 
         TForm1 Form1(application, platform);
         if (application.StartUpCut()) {
-            // Only a ring that began while a box was open is written to.
+            // The one way out, as after the loop: it writes only where this run rang.
             Form1.SwitchBellOffAtEnd();
             return 0;
         }

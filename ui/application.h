@@ -38,8 +38,7 @@ class TApplication : public QObject {
     void SetShortDateFormatter(DateFormatter formatter) { shortDate_ = std::move(formatter); }
 
     // Runs one event handler; whatever it throws is shown in the error box, and the program
-    // goes on.
-    // Once the start-up is cut short no handler runs any more.
+    // goes on. Once the start-up is cut short (EndFromSystem) no handler runs any more.
     template <class Handler>
     void Guard(Handler&& handler) {
         if (startUpCut_) {

@@ -35,10 +35,11 @@ start_sim() {
 }
 
 # 08:00:00 rings until 08:00:10: the signal comes about a second into the ring. The faked
-# clock starts a few seconds early, so a start slowed by a loaded machine still sees 08:00:00.
+# clock starts eight seconds early, so starts slowed by a loaded machine (and by the other
+# cases starting beside them) still see 08:00:00.
 signal_mid_ring() {
   local signal=$1
-  start_sim '2024-03-05 07:59:55' "$signal"
+  start_sim '2024-03-05 07:59:52' "$signal"
   if ! wait_for "$signal.out" '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 20; then
     echo "SIG$signal: no ring began" >&2
     kill -KILL "$sim_pid" 2>/dev/null || true
@@ -66,7 +67,7 @@ display_lost() {
   xvfb=$!
   read -r -t 10 display <&"$fd" || display=""
   [ -n "$display" ] || return 0
-  QT_QPA_PLATFORM=xcb DISPLAY=":$display" start_sim '2024-03-05 07:59:55' display
+  QT_QPA_PLATFORM=xcb DISPLAY=":$display" start_sim '2024-03-05 07:59:52' display
   if ! wait_for display.out '^08:00:00\.[0-9]+ \$3BC 0x00 -> 0x04$' 20; then
     echo "display: no ring began" >&2
     cat display.out display.err >&2
@@ -88,7 +89,7 @@ display_lost() {
 # A second copy on the same folder while the first runs and then rings.
 second_copy() {
   local failed=0 first before second
-  start_sim '2024-03-05 07:59:55' first
+  start_sim '2024-03-05 07:59:52' first
   first=$sim_pid
   if ! wait_for first.out '^[0-9:.]+ \$278 ' 15; then  # the first copy's presence tests are done
     echo "the first copy did not start:" >&2

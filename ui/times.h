@@ -24,6 +24,7 @@ class TLptPortConnection;
 class Toprogr;
 class TScheduleEditor;
 class TSecondTimer;
+class TStoreReport;
 class TTickErrorReporter;
 
 // The main window: the clock, the port box, the timetable display, the editor, the bell
@@ -68,6 +69,7 @@ class TForm1 : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void CreateTopStrip(QWidget* client);
@@ -88,6 +90,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TADOTable> ADOTable2;
     std::unique_ptr<TDataSource> DataSource1;
     std::unique_ptr<TDataSource> DataSource2;
+    std::unique_ptr<TStoreReport> storeReport_;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -44,6 +44,8 @@ class TADOTable {
     const std::vector<std::pair<std::string, std::string>>& OddFlags() const;
     void Close();
     bool Active() const { return state_ != TDataSetState::Inactive; }
+    // Throws "<Name>: Cannot perform this operation on a closed dataset" unless open.
+    void CheckActive() const;
     TDataSetState State() const { return state_; }
 
     // Fields.Count: 0 while the table is closed.
@@ -74,7 +76,6 @@ class TADOTable {
   private:
     friend class TField;
     struct Impl;
-    void CheckActive() const;
     void CheckEditing() const;
     void Notify(TDataEvent event);
     void LoadCurrent();

@@ -8,7 +8,8 @@
 std::vector<TSlotText> SlotsThatCannotRing(TADOTable& times, TADOTable& flags,
                                            const TimeFormat& format) {
     std::vector<TSlotText> found;
-    if (!times.Active() || !flags.Active()) {
+    // Without a record of times nothing rings at all; the layout's report says so.
+    if (!times.Active() || !flags.Active() || times.RecordCount() == 0) {
         return found;
     }
     const int slots = std::min(times.FieldCount(), flags.FieldCount());

@@ -16,7 +16,7 @@ struct TSlotText {
 };
 
 // The enabled slots whose text the clock never shows under these settings, so that they
-// never ring. Closed tables have none.
+// never ring. Closed tables, and times without a record, have none.
 std::vector<TSlotText> SlotsThatCannotRing(TADOTable& times, TADOTable& flags,
                                            const TimeFormat& format);
 

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 
+#include "ado_table.h"
 #include "application.h"
 #include "data_source.h"
 
@@ -24,6 +25,11 @@ void TDBCheckBox::Toggled(bool checked) {
     pending_ = checked;
     bool editing = false;
     application_.Guard([this, &editing] {
+        // A closed table, or one without this column, cannot hold the change: its error now,
+        // not at the next change of the focus.
+        TADOTable& table = source_.DataSet();
+        table.CheckActive();
+        table.FieldByName(fieldName_.toStdString());
         source_.Edit();
         editing = true;
     });
@@ -40,12 +46,17 @@ void TDBCheckBox::UpdateRecord() {
     const bool value = *pending_;
     // Cleared first: a failed write is reported once, not again at every later post.
     pending_.reset();
-    application_.Guard([this, value] {
+    bool written = false;
+    application_.Guard([this, value, &written] {
         source_.Edit();
         source_.DataSet()
             .FieldByName(fieldName_.toStdString())
             .SetAsString(value ? kValueChecked : kValueUnchecked);
+        written = true;
     });
+    if (!written) {
+        Refresh();  // the box shows what the table holds, not the change it refused
+    }
 }
 
 void TDBCheckBox::focusOutEvent(QFocusEvent* event) {

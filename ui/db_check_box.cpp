@@ -46,17 +46,12 @@ void TDBCheckBox::UpdateRecord() {
     const bool value = *pending_;
     // Cleared first: a failed write is reported once, not again at every later post.
     pending_.reset();
-    bool written = false;
-    application_.Guard([this, value, &written] {
+    application_.Guard([this, value] {
         source_.Edit();
         source_.DataSet()
             .FieldByName(fieldName_.toStdString())
             .SetAsString(value ? kValueChecked : kValueUnchecked);
-        written = true;
     });
-    if (!written) {
-        Refresh();  // the box shows what the table holds, not the change it refused
-    }
 }
 
 void TDBCheckBox::focusOutEvent(QFocusEvent* event) {

@@ -83,7 +83,8 @@ TStoreReport::TStoreReport(TApplication& application, TADOTable& times, TADOTabl
 
 void TStoreReport::AtOpen() {
     QStringList lines;
-    for (const auto& [table, prefix] : {std::pair<TADOTable*, char>{&times_, 'z'}, {&flags_, 'r'}}) {
+    for (const auto& [table, prefix] :
+         {std::pair<TADOTable*, char>{&times_, 'z'}, {&flags_, 'r'}}) {
         const TTableCheck check = CheckTable(*table, prefix, kSlots);
         if (check.Records != 1) {
             lines << RecordLine(check);
@@ -99,8 +100,7 @@ void TStoreReport::AtOpen() {
         application_.ShowException(
             QStringLiteral("Таблицы расписания в %1 устроены не так, как их записывает "
                            "программа:\n\n• %2.\n\nПрограмма работает дальше с тем, что есть.")
-                .arg(Text(times_.Connection().FileName()),
-                     lines.join(QStringLiteral(";\n• "))));
+                .arg(Text(times_.Connection().FileName()), lines.join(QStringLiteral(";\n• "))));
     }
     checked_ = application_.CurrentTimeFormat();
     ReportSlotsThatCannotRing();
@@ -124,9 +124,8 @@ void TStoreReport::ReportSlotsThatCannotRing() {
     for (const TSlotText& slot : silent) {
         empty = empty || slot.Text.empty();
         lines << QStringLiteral("%1: %2").arg(
-                     SlotName(slot.Slot),
-                     slot.Text.empty() ? QStringLiteral("времени нет")
-                                       : QStringLiteral("«%1»").arg(Text(slot.Text)));
+            SlotName(slot.Slot), slot.Text.empty() ? QStringLiteral("времени нет")
+                                                   : QStringLiteral("«%1»").arg(Text(slot.Text)));
     }
     QString text = QStringLiteral(
                        "Эти звонки не прозвучат: их время записано не так, как часы компьютера "

@@ -370,8 +370,8 @@ TEST_F(StoreTest, OnlyValuesOtherThanZeroOneTrueOrFalseAreOddWhateverTheColumnTy
     vkl.Open();
     using Odd = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(vkl.OddFlags(), (Odd{{"r1", "2"}, {"r3", "yes"}, {"r8", "0.5"}}));
-    const std::vector<std::string> flags = {"True", "True", "False", "True", "True",
-                                            "False", "True", "True", "False"};
+    const std::vector<std::string> flags = {"True",  "True", "False", "True", "True",
+                                            "False", "True", "True",  "False"};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(vkl.Fields(i).AsString(), flags[static_cast<std::size_t>(i)]) << i;
     }

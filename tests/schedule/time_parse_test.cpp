@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "time_formats.h"
 #include "time_parse.h"
 
 namespace {
@@ -69,19 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-TimeFormat TwelveHour() {
-    TimeFormat f;  // as en_US writes it: 08:30:00 AM
-    f.LeadingZero = true;
-    f.TwentyFourHour = false;
-    return f;
-}
-
-TimeFormat LeadingZero() {
-    TimeFormat f;  // Windows's HH:mm:ss
-    f.LeadingZero = true;
-    return f;
-}
-
 TimeFormat NoSeparator() {
     TimeFormat f;
     f.Separator = "";
@@ -120,18 +108,18 @@ TEST(ClockCanShowTest, OnlyTheTextsOfTheSettingsOwnForm) {
         {TimeFormat::Russian(), "", false},
         {TimeFormat::Russian(), " 8:30:00", false},
         {TimeFormat::Russian(), "8:30:00 AM", false},
-        {LeadingZero(), "09:45:00", true},
-        {LeadingZero(), "9:45:00", false},
-        {TwelveHour(), "08:30:00 AM", true},
-        {TwelveHour(), "02:00:00 PM", true},
-        {TwelveHour(), "12:00:00 PM", true},
-        {TwelveHour(), "12:30:00 AM", true},
-        {TwelveHour(), "8:30:00 AM", false},
-        {TwelveHour(), "08:30:00", false},
-        {TwelveHour(), "08:30:00 am", false},
-        {TwelveHour(), "14:00:00 PM", false},
-        {TwelveHour(), "00:30:00 AM", false},
-        {TwelveHour(), "AM 08:30:00", false},
+        {LeadingZeroFormat(), "09:45:00", true},
+        {LeadingZeroFormat(), "9:45:00", false},
+        {TwelveHourFormat(), "08:30:00 AM", true},
+        {TwelveHourFormat(), "02:00:00 PM", true},
+        {TwelveHourFormat(), "12:00:00 PM", true},
+        {TwelveHourFormat(), "12:30:00 AM", true},
+        {TwelveHourFormat(), "8:30:00 AM", false},
+        {TwelveHourFormat(), "08:30:00", false},
+        {TwelveHourFormat(), "08:30:00 am", false},
+        {TwelveHourFormat(), "14:00:00 PM", false},
+        {TwelveHourFormat(), "00:30:00 AM", false},
+        {TwelveHourFormat(), "AM 08:30:00", false},
         {NoSeparator(), "83000", true},
         {NoSeparator(), "134500", true},
         {NoSeparator(), "8:30:00", false},
@@ -148,7 +136,7 @@ TEST(ClockCanShowTest, OnlyTheTextsOfTheSettingsOwnForm) {
 
 // Every second of the day under each settings: the parse reads what the formatter wrote.
 TEST(ClockCanShowTest, ReadsBackEveryTextTheFormatterWrites) {
-    for (const TimeFormat& format : {TimeFormat::Russian(), LeadingZero(), TwelveHour(),
+    for (const TimeFormat& format : {TimeFormat::Russian(), LeadingZeroFormat(), TwelveHourFormat(),
                                      NoSeparator(), DesignatorFirst(), OnlyAfternoonMarked()}) {
         for (int s = 0; s < 24 * 3600; ++s) {
             const TimeOfDay time{s / 3600, s / 60 % 60, s % 60};

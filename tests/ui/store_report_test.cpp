@@ -17,6 +17,7 @@
 #include "db_check_box.h"
 #include "locale_time_format.h"
 #include "schedule_editor.h"
+#include "time_formats.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -36,19 +37,6 @@ class TMovingClock : public TClock {
     QDateTime from_ = QDateTime(QDate(2024, 3, 5), QTime(7, 0, 0));
     QElapsedTimer since_;
 };
-
-TimeFormat TwelveHour() {
-    TimeFormat f;  // as en_US writes it: 08:30:00 AM
-    f.LeadingZero = true;
-    f.TwentyFourHour = false;
-    return f;
-}
-
-TimeFormat LeadingZero() {
-    TimeFormat f;  // Windows's HH:mm:ss
-    f.LeadingZero = true;
-    return f;
-}
 
 // Slot 1 at 8:30:00, ticked; every other slot at 7:00:00, not ticked.
 Timetable OneSlot(const std::string& time = "8:30:00") {
@@ -78,8 +66,8 @@ void ReplaceFlags(const std::string& declared, const std::string& leading = "",
         columns += (columns.empty() ? "r" : ", r") + std::to_string(k) + " " + declared;
         values += values.empty() ? (k == 1 ? "1" : "0") : (k == 1 ? ", 1" : ", 0");
     }
-    Exec("DROP TABLE vkl; CREATE TABLE vkl (" + columns + "); INSERT INTO vkl VALUES (" +
-         values + ")");
+    Exec("DROP TABLE vkl; CREATE TABLE vkl (" + columns + "); INSERT INTO vkl VALUES (" + values +
+         ")");
 }
 
 class StoreReportTest : public ::testing::Test {
@@ -127,13 +115,13 @@ TEST_F(StoreReportTest, SlotsTheClockNeverShowsGetOneBoxAndRingOnceWritten) {
         TimeFormat format;
         std::string slot1;
         std::string slot22;
-        std::vector<QString> named;     // in the box
-        std::vector<QString> unnamed;   // not in it
+        std::vector<QString> named;    // in the box
+        std::vector<QString> unnamed;  // not in it
         std::string slot1Written;
         std::string slot22Written;
     };
     const Case cases[] = {
-        {TwelveHour(),
+        {TwelveHourFormat(),
          "8:30:00",
          "13:15:00",
          {QStringLiteral("начало 1-го занятия: «8:30:00»"),
@@ -141,7 +129,7 @@ TEST_F(StoreReportTest, SlotsTheClockNeverShowsGetOneBoxAndRingOnceWritten) {
          {QStringLiteral("9:00:00")},
          "08:30:00 AM",
          "01:15:00 PM"},
-        {LeadingZero(),
+        {LeadingZeroFormat(),
          "9:45:00",
          "13:15:00",
          {QStringLiteral("начало 1-го занятия: «9:45:00»")},
@@ -191,8 +179,7 @@ TEST_F(StoreReportTest, AChangedTimeFormatChecksTheSlotsAgainOnce) {
     if (machine == TimeFormat::Russian()) {
         GTEST_SKIP() << "this machine's time format is the Russian one";
     }
-    const std::string text =
-        FormatTimeText(TimeFormat::Russian(), TimeOfDay{8, 30, 0});  // 8:30:00
+    const std::string text = FormatTimeText(TimeFormat::Russian(), TimeOfDay{8, 30, 0});  // 8:30:00
     if (FormatTimeText(machine, TimeOfDay{8, 30, 0}) == text) {
         GTEST_SKIP() << "this machine writes 8:30:00 as the Russian settings do";
     }
@@ -274,8 +261,9 @@ TEST_F(StoreReportTest, AFlagThatARefusedSaveHeldGivesNoFurtherBoxOnceWritten) {
     Exec("UPDATE vkl SET r1 = 0");
     Start();
     const auto refuseFlags = [] {
-        Exec("CREATE TRIGGER refuse BEFORE UPDATE ON vkl BEGIN SELECT RAISE(ABORT, 'refused'); "
-             "END");
+        Exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON vkl BEGIN SELECT RAISE(ABORT, 'refused'); "
+            "END");
     };
     refuseFlags();
     TDBCheckBox* box = Editor().DBCheckBox(1);

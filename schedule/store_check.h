@@ -12,7 +12,6 @@ class TADOTable;
 struct TSlotText {
     int Slot = 0;
     std::string Text;
-    friend bool operator==(const TSlotText&, const TSlotText&) = default;
 };
 
 // The enabled slots whose text the clock never shows under these settings, so that they
@@ -27,8 +26,6 @@ struct TTableCheck {
     // The columns as found, kept only when their names or order are not the usual ones.
     std::vector<std::string> UnusualColumns;
     std::vector<std::pair<std::string, std::string>> OddFlags;
-
-    bool Deviates() const { return Records != 1 || !UnusualColumns.empty() || !OddFlags.empty(); }
 };
 
 TTableCheck CheckTable(TADOTable& table, char prefix, int columns);

@@ -25,7 +25,9 @@ QString SlotName(int slot) {
     }
     const bool start = slot <= 20;
     const int lesson = start ? slot : slot - 20;
-    return QStringLiteral("%1 %2-го занятия").arg(start ? "начало" : "конец").arg(lesson);
+    return QStringLiteral("%1 %2-го занятия")
+        .arg(start ? QStringLiteral("начало") : QStringLiteral("конец"))
+        .arg(lesson);
 }
 
 QString RecordLine(const TTableCheck& check) {
@@ -56,8 +58,8 @@ QString ColumnLine(const TTableCheck& check, char prefix) {
                "столбцы таблицы %1 не %2…%3 по порядку (%4; всего %5): звонки берут время и "
                "включение по порядку столбцов, а не по их именам")
         .arg(Text(check.Table))
-        .arg(QStringLiteral("%1%2").arg(QLatin1Char(prefix)).arg(1))
-        .arg(QStringLiteral("%1%2").arg(QLatin1Char(prefix)).arg(kSlots))
+        .arg(QLatin1Char(prefix) + QString::number(1))
+        .arg(QLatin1Char(prefix) + QString::number(kSlots))
         .arg(names.join(QStringLiteral(", ")))
         .arg(check.UnusualColumns.size());
 }

@@ -1,12 +1,15 @@
 #include "store_report.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "ado_connection.h"
 #include "ado_table.h"
 #include "application.h"
+#include "entry_rules.h"
 #include "store_check.h"
+#include "time_parse.h"
 
 namespace {
 
@@ -75,6 +78,22 @@ QString FlagLine(const TTableCheck& check) {
         .arg(Text(check.Table), values.join(QStringLiteral(", ")));
 }
 
+// The slot, its text, and what "Записать" makes of the text the editor loads from it, so a
+// text whose hour the editor reads otherwise (02:00:00 PM as 2) is seen before it is written.
+QString SlotLine(const TSlotText& slot, const TimeFormat& format) {
+    if (slot.Text.empty()) {
+        return QStringLiteral("%1: времени нет — введите его").arg(SlotName(slot.Slot));
+    }
+    const std::optional<TimeOfDay> time =
+        ParseTime(ComposeEntry(SplitStoredTime(Text(slot.Text))).toStdString());
+    if (!time) {
+        return QStringLiteral("%1: «%2» — введите время заново")
+            .arg(SlotName(slot.Slot), Text(slot.Text));
+    }
+    return QStringLiteral("%1: «%2», после «Записать» — «%3»")
+        .arg(SlotName(slot.Slot), Text(slot.Text), Text(FormatTimeText(format, *time)));
+}
+
 }  // namespace
 
 TStoreReport::TStoreReport(TApplication& application, TADOTable& times, TADOTable& flags)
@@ -122,22 +141,13 @@ void TStoreReport::ReportSlotsThatCannotRing() {
         return;
     }
     QStringList lines;
-    bool empty = false;
     for (const TSlotText& slot : silent) {
-        empty = empty || slot.Text.empty();
-        lines << QStringLiteral("%1: %2").arg(
-            SlotName(slot.Slot), slot.Text.empty() ? QStringLiteral("времени нет")
-                                                   : QStringLiteral("«%1»").arg(Text(slot.Text)));
+        lines << SlotLine(slot, checked_);
     }
-    QString text = QStringLiteral(
-                       "Эти звонки не прозвучат: их время записано не так, как часы компьютера "
+    application_.ShowException(
+        QStringLiteral("Эти звонки не прозвучат: их время записано не так, как часы компьютера "
                        "показывают время сейчас.\n\n%1\n\nНажмите «Записать» на вкладке "
                        "«Редактирование звонков»: все времена будут записаны заново в нынешнем "
-                       "виде, и звонки снова зазвучат. Перед этим проверьте часы и минуты на этой "
-                       "вкладке.")
-                       .arg(lines.join(QLatin1Char('\n')));
-    if (empty) {
-        text += QStringLiteral(" Звонку без времени сначала введите час и минуты.");
-    }
-    application_.ShowException(text);
+                       "виде, и звонки снова зазвучат.")
+            .arg(lines.join(QLatin1Char('\n'))));
 }

@@ -124,15 +124,15 @@ TEST_F(StoreReportTest, SlotsTheClockNeverShowsGetOneBoxAndRingOnceWritten) {
         {TwelveHourFormat(),
          "8:30:00",
          "13:15:00",
-         {QStringLiteral("начало 1-го занятия: «8:30:00»"),
-          QStringLiteral("конец 2-го занятия: «13:15:00»")},
+         {QStringLiteral("начало 1-го занятия: «8:30:00», после «Записать» — «08:30:00 AM»"),
+          QStringLiteral("конец 2-го занятия: «13:15:00», после «Записать» — «01:15:00 PM»")},
          {QStringLiteral("9:00:00")},
          "08:30:00 AM",
          "01:15:00 PM"},
         {LeadingZeroFormat(),
          "9:45:00",
          "13:15:00",
-         {QStringLiteral("начало 1-го занятия: «9:45:00»")},
+         {QStringLiteral("начало 1-го занятия: «9:45:00», после «Записать» — «09:45:00»")},
          {QStringLiteral("13:15:00"), QStringLiteral("9:00:00")},
          "09:45:00",
          "13:15:00"},
@@ -173,6 +173,30 @@ TEST_F(StoreReportTest, SlotsTheClockNeverShowsGetOneBoxAndRingOnceWritten) {
     }
 }
 
+// A store written under a 12-hour clock, read under the Russian settings: the box shows
+// what the save will make of each text, so an afternoon read as morning is seen first.
+TEST_F(StoreReportTest, TheBoxSaysWhatTheSaveWritesForEachSilentSlot) {
+    Timetable t = OneSlot("08:30:00 AM");
+    const std::pair<std::string, QString> silent[] = {
+        {"02:00:00 PM", QStringLiteral("начало 2-го занятия: «02:00:00 PM», после «Записать» — "
+                                       "«2:00:00»")},
+        {"", QStringLiteral("начало 3-го занятия: времени нет — введите его")},
+        {"полдень", QStringLiteral("начало 4-го занятия: «полдень» — введите время заново")},
+    };
+    for (size_t i = 0; i < std::size(silent); ++i) {
+        t.times.at(i + 1) = silent[i].first;
+        t.flags.at(i + 1) = true;
+    }
+    WriteDatabase(t);
+    Start();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Boxes()[0].contains(
+        QStringLiteral("начало 1-го занятия: «08:30:00 AM», после «Записать» — «8:30:00»\n")));
+    for (const auto& [text, line] : silent) {
+        EXPECT_TRUE(Boxes()[0].contains(line)) << Boxes()[0].toStdString();
+    }
+}
+
 TEST_F(StoreReportTest, AChangedTimeFormatChecksTheSlotsAgainOnce) {
     // The settings change under the program: the application reads this machine's LC_TIME.
     const TimeFormat machine = TimeFormatFromLocale();
@@ -192,7 +216,7 @@ TEST_F(StoreReportTest, AChangedTimeFormatChecksTheSlotsAgainOnce) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(program->application->CurrentTimeFormat() == machine);
         ASSERT_EQ(Boxes().size(), 1u) << announced;
-        EXPECT_TRUE(Boxes()[0].contains(QStringLiteral("начало 1-го занятия: «8:30:00»")));
+        EXPECT_TRUE(Boxes()[0].contains(QStringLiteral("начало 1-го занятия: «8:30:00»,")));
     }
 }
 

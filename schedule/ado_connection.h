@@ -3,7 +3,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "file_identity.h"
 
 namespace SQLite {
 class Database;
@@ -36,6 +39,13 @@ class TADOConnection {
     // throws the store's busy error when the busy timeout runs out first.
     void WaitUntilWritable();
 
+    // Whether the path still names the file that Open opened: false once it was deleted,
+    // moved away or replaced by another file.
+    bool FileStillOpen() const;
+    // The message of a write the store refused: its own, or plain words when the file is no
+    // longer the one that was opened (SQLite then speaks of a read-only database).
+    std::string WriteFailure(const std::string& storeMessage) const;
+
   private:
     static int BusyHandler(void* self, int attempt);
 
@@ -44,4 +54,5 @@ class TADOConnection {
     std::function<void()> waitHook_;
     std::chrono::steady_clock::time_point waitStarted_;
     std::unique_ptr<SQLite::Database> db_;
+    std::optional<TFileIdentity> opened_;
 };

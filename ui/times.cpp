@@ -27,6 +27,7 @@
 #include "schedule_editor.h"
 #include "second_timer.h"
 #include "start_banner.h"
+#include "store_report.h"
 #include "tick_error_reporter.h"
 
 namespace {
@@ -205,10 +206,17 @@ void TForm1::OpenStore() {
     // Each component reports its own failure; the program runs on with what is closed.
     application_.Guard([this] { ADOConnection1->Open(); });
     application_.Guard([this] { ADOTable1->Open(); });
-    application_.Guard([this] {
-        ADOTable2->Open();
-        ADOTable2->CheckFlagValues();
-    });
+    application_.Guard([this] { ADOTable2->Open(); });
+    storeReport_ = std::make_unique<TStoreReport>(application_, *ADOTable1, *ADOTable2);
+    application_.Guard([this] { storeReport_->AtOpen(); });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    // The application has read the new settings by now (its filter sees the event first).
+    if (event->type() == QEvent::LocaleChange && storeReport_) {
+        application_.Guard([this] { storeReport_->TimeFormatChanged(); });
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void TForm1::SetLabel(QLabel* label, const QString& text) {

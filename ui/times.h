@@ -25,6 +25,7 @@ class TLptPortConnection;
 class Toprogr;
 class TScheduleEditor;
 class TSecondTimer;
+class TStoreReport;
 class TTickErrorReporter;
 
 // The main window: the clock, the port box, the timetable display, the editor, the bell
@@ -69,6 +70,7 @@ class TForm1 : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void CreateTopStrip(QWidget* client);
@@ -90,6 +92,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TADOTable> ADOTable2;
     std::unique_ptr<TDataSource> DataSource1;
     std::unique_ptr<TDataSource> DataSource2;
+    std::unique_ptr<TStoreReport> storeReport_;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

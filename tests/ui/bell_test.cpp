@@ -307,6 +307,8 @@ TEST_F(BellTest, AFailingTickHandlesTheSlotsBeforeItAndShowsOneBox) {
     WriteDatabase(OneSlot("8:30:00"));
     WriteFlagsTableShorterThanTimes();
     program = std::make_unique<TProgramFixture>();
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);  // the unusual layout, reported at open
+    program->dialogs.boxes.clear();
     program->dialogs.whileOpen = [this] {
         // Ticks go on while the box is open; their errors are counted, not shown.
         TickAt(8, 30, 1);
@@ -330,6 +332,8 @@ TEST_F(BellTest, APersistingTickErrorComesBackOnceTheMinuteHasPassed) {
     WriteDatabase(OneSlot("8:30:00"));
     WriteFlagsTableShorterThanTimes();
     program = std::make_unique<TProgramFixture>();
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);  // the unusual layout, reported at open
+    program->dialogs.boxes.clear();
     const auto boxesAfterTickAt = [this](int h, int m, int s) {
         TickAt(h, m, s);
         QCoreApplication::processEvents();
@@ -351,6 +355,8 @@ TEST_F(BellTest, ADifferentTickErrorIsNotHeldBackByTheMinute) {
     WriteDatabase(OneSlot("8:30:00"));
     WriteFlagsTableShorterThanTimes();
     program = std::make_unique<TProgramFixture>();
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);  // the unusual layout, reported at open
+    program->dialogs.boxes.clear();
     TickAt(8, 30, 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(program->dialogs.boxes.size(), 1u);

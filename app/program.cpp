@@ -30,13 +30,15 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TMessageBoxDialogs dialogs;
+    TApplication application(dialogs, clock, TimeFormatFromLocale(),
+                             ApplicationTitleFor(QCoreApplication::applicationFilePath()));
+    // Before the first box: a shutdown while the start-up waits in one must end the program.
+    const TEndWatcher endWatcher(application);
     try {
         InstallFontSubstitutes();
         InstallClassicStyle();
         const auto qtTexts = InstallQtTranslations(QLocale());
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zvonar")));
-        TApplication application(dialogs, clock, TimeFormatFromLocale(),
-                                 ApplicationTitleFor(QCoreApplication::applicationFilePath()));
 
         // A second copy on the same data folder would fight the first over the port and
         // the timetable: it steps back before it touches either.
@@ -46,11 +48,15 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
                 QStringLiteral("Программа уже запущена с этой папкой данных (%1). Вторая копия "
                                "не запускается")
                     .arg(QDir::toNativeSeparators(QDir::currentPath())));
-            return 1;
+            return application.StartUpCut() ? 0 : 1;
         }
-        const TEndWatcher endWatcher(application);
 
         TForm1 Form1(application, platform);
+        if (application.StartUpCut()) {
+            // The one way out, as after the loop: it writes only where this run rang.
+            Form1.SwitchBellOffAtEnd();
+            return 0;
+        }
         TSettingChangeWatcher settingChanges(&Form1);
         Toprogr oprogr;
         Form1.SetAboutWindow(&oprogr);
@@ -68,6 +74,6 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
     } catch (const std::exception& error) {
         dialogs.ShowError(QStringLiteral("Application Error"),
                           ErrorBoxText(QString::fromStdString(error.what())));
-        return 1;
+        return application.StartUpCut() ? 0 : 1;
     }
 }

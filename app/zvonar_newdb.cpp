@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "command_line.h"
 #include "locale_time_format.h"
 #include "new_file.h"
 #include "time_format.h"
@@ -26,28 +27,18 @@ void Build(const char* fileName, const TimetableRecord& record) {
     CreateTimetableTables(db, &record);
 }
 
-void PrintUsage(std::ostream& out) {
-    out << "usage: zvonar-newdb [--help | --version]\n"
-           "  makes a first Baza.db with a sample timetable in the working folder;\n"
-           "  an existing Baza.db is never touched\n";
-}
+constexpr TCommandLineHelp kHelp = {
+    "zvonar-newdb",
+    "Создаёт первую Baza.db с примерным расписанием в рабочей папке;\n"
+    "существующий файл не трогает.",
+    nullptr, false};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // Any word on the command line means the user asked something: answer and make nothing.
-    if (argc > 1) {
-        const std::string option = argv[1];
-        if (argc == 2 && (option == "--help" || option == "-h")) {
-            PrintUsage(std::cout);
-            return EXIT_SUCCESS;
-        }
-        if (argc == 2 && option == "--version") {
-            std::cout << "zvonar-newdb " ZVONAR_VERSION "\n";
-            return EXIT_SUCCESS;
-        }
-        PrintUsage(std::cerr);
-        return 2;
+    if (const auto status = AnswerCommandLine(argc, argv, kHelp)) {
+        return *status;
     }
 
     if (NameTaken(kFileName)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "gpio_relay_line.h"
 #include "hid_relay_board.h"
 #include "program.h"
@@ -36,9 +37,17 @@ std::vector<std::unique_ptr<RelayBoard>> FindBoards(const RelaySettings& setting
     return boards;
 }
 
+constexpr TCommandLineHelp kHelp = {
+    "zvonar-relay",
+    "Подача звонков через USB-реле или линию GPIO вместо параллельного\n"
+    "порта. Открывает Baza.db в рабочей папке."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = AnswerCommandLine(argc, argv, kHelp)) {
+        return *status;
+    }
     RelaySettings settings = RelaySettings::Load();
     std::vector<std::string> problems = settings.Problems;
     RelayPlatform platform(FindBoards(settings, problems));

@@ -11,6 +11,7 @@
 #include "application.h"
 #include "classic_style.h"
 #include "clock.h"
+#include "command_line.h"
 #include "fonts.h"
 #include "message_box_dialogs.h"
 #include "oprog.h"
@@ -31,9 +32,15 @@ bool Save(QWidget& widget, const QString& path) {
     return saved;
 }
 
+constexpr TCommandLineHelp kHelp = {
+    "zvonar-render", "Рисует окна программы в PNG-файлы в папке ПАПКА; дисплей не нужен.", "ПАПКА"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = AnswerCommandLine(argc, argv, kHelp)) {
+        return *status;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

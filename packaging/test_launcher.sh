@@ -55,8 +55,9 @@ check "a relative XDG_DATA_HOME falls back to the default" "zvonar $home_data" "
 check "the stored timetable is not replaced" "new" "$(cat "$home_data/Baza.db")"
 
 # Each command line: its exit status and the start of what it prints; none starts a program.
-for entry in "--help|0|usage: zvonar-launch" "-h|0|usage: zvonar-launch" \
-  "--version|0|zvonar-launch 1." "--bogus|2|usage: zvonar-launch" "--sim --x|2|usage: zvonar-launch"; do
+for entry in "--help|0|Использование: zvonar-launch" "-h|0|Использование: zvonar-launch" \
+  "--version|0|zvonar-launch 1." "--bogus|2|zvonar-launch: неизвестный параметр: --bogus" \
+  "--sim --x|2|zvonar-launch: неизвестный параметр: --x"; do
   IFS='|' read -r arguments expected_status expected_text <<EOF
 $entry
 EOF

@@ -32,6 +32,7 @@ void TADOConnection::Open() {
             }
         }
         db_ = std::move(db);
+        opened_ = TFileIdentity::Of(fileName_);
     } catch (const SQLite::Exception& e) {
         throw EDatabaseError(e.what());
     }
@@ -46,4 +47,18 @@ SQLite::Database& TADOConnection::Database() {
         throw EDatabaseError("Connection to " + fileName_ + " is not open");
     }
     return *db_;
+}
+
+bool TADOConnection::FileStillOpen() const {
+    return db_ != nullptr && opened_.has_value() && TFileIdentity::Of(fileName_) == opened_;
+}
+
+std::string TADOConnection::WriteFailure(const std::string& storeMessage) const {
+    if (db_ == nullptr || FileStillOpen()) {
+        return storeMessage;
+    }
+    return "Файл " + fileName_ +
+           " удалён или заменён другим после запуска программы, поэтому изменения не "
+           "записаны. Звонки идут по расписанию, прочитанному при запуске. Чтобы сохранять "
+           "снова, верните файл на место, если он удалён, и перезапустите программу";
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "file_identity.h"
 
 namespace SQLite {
 class Database;
@@ -26,7 +29,15 @@ class TADOConnection {
 
     const std::string& FileName() const { return fileName_; }
 
+    // Whether the path still names the file that Open opened: false once it was deleted,
+    // moved away or replaced by another file.
+    bool FileStillOpen() const;
+    // The message of a write the store refused: its own, or plain words when the file is no
+    // longer the one that was opened (SQLite then speaks of a read-only database).
+    std::string WriteFailure(const std::string& storeMessage) const;
+
   private:
     std::string fileName_;
     std::unique_ptr<SQLite::Database> db_;
+    std::optional<TFileIdentity> opened_;
 };

@@ -65,18 +65,19 @@ Value ReadBoolean(const SQLite::Column& column) {
     return value ? "True" : "False";
 }
 
-// What a flag column holds when it was written as one: 0 or 1, or the words, or nothing.
+// What a flag column holds when it was written as one: 0 or 1, the words true or false, or
+// nothing, whatever the column's type (a TEXT column keeps a 1 as the text '1').
 bool IsPlainFlag(const SQLite::Column& column) {
     if (column.isNull()) {
         return true;
     }
-    if (column.isInteger()) {
-        const std::int64_t value = column.getInt64();
-        return value == 0 || value == 1;
+    if (column.isInteger() || column.isFloat()) {
+        const double value = column.getDouble();
+        return value == 0.0 || value == 1.0;
     }
     if (column.isText()) {
         const std::string text = column.getString();
-        return SameName(text, "true") || SameName(text, "false");
+        return text == "0" || text == "1" || SameName(text, "true") || SameName(text, "false");
     }
     return false;
 }
@@ -115,12 +116,15 @@ struct TADOTable::Impl {
     // Flag columns found at open holding something else than a flag: name and value.
     std::vector<std::pair<std::string, std::string>> oddFlags;
 
-    Record ReadRow(SQLite::Statement& query, const std::vector<std::unique_ptr<TField>>& fields) {
+    // Collects odd flags only when asked: a post's re-read must not add to what the open
+    // found.
+    Record ReadRow(SQLite::Statement& query, const std::vector<std::unique_ptr<TField>>& fields,
+                   bool collectOddFlags = false) {
         Record record;
         record.rowid = query.getColumn(0).getInt64();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const SQLite::Column column = query.getColumn(static_cast<int>(i + 1));
-            if (fields[i]->IsBoolean() && !IsPlainFlag(column)) {
+            if (collectOddFlags && fields[i]->IsBoolean() && !IsPlainFlag(column)) {
                 oddFlags.emplace_back(fields[i]->FieldName(), column.getString());
             }
             record.values.push_back(ReadValue(column, fields[i]->IsBoolean()));
@@ -160,7 +164,7 @@ void TADOTable::Open() {
                 *this, query.getColumnName(i), booleanColumns_ || Contains(declared, "BOOL")));
         }
         while (query.executeStep()) {
-            records.push_back(impl_->ReadRow(query, fields));
+            records.push_back(impl_->ReadRow(query, fields, true));
         }
     } catch (const SQLite::Exception& e) {
         throw EDatabaseError(e.what());
@@ -175,17 +179,8 @@ void TADOTable::Open() {
     Notify(TDataEvent::DataSetChange);
 }
 
-void TADOTable::CheckFlagValues() {
-    if (impl_->oddFlags.empty()) {
-        return;
-    }
-    std::string list;
-    for (const auto& [name, value] : impl_->oddFlags) {
-        list.append(list.empty() ? "" : ", ").append(name).append(" = '").append(value).append("'");
-    }
-    impl_->oddFlags.clear();
-    Fail("Flag columns hold values other than 0 and 1 (" + list +
-         "); they read as True when not zero");
+const std::vector<std::pair<std::string, std::string>>& TADOTable::OddFlags() const {
+    return impl_->oddFlags;
 }
 
 void TADOTable::Close() {

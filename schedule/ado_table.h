@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "field.h"
@@ -61,11 +62,13 @@ class TADOTable {
 
     // Opens the connection first when it is not connected; throws EDatabaseError.
     void Open();
-    // Once after Open: throws EDatabaseError naming the Boolean columns that held something
-    // else than 0, 1, the words true or false, or NULL. The table stays open.
-    void CheckFlagValues();
+    // The Boolean columns that held something else than 0, 1, the words true or false, or
+    // NULL when the table was opened, with what they held.
+    const std::vector<std::pair<std::string, std::string>>& OddFlags() const;
     void Close();
     bool Active() const { return state_ != TDataSetState::Inactive; }
+    // Throws "<Name>: Cannot perform this operation on a closed dataset" unless open.
+    void CheckActive() const;
     TDataSetState State() const { return state_; }
 
     // Fields.Count: 0 while the table is closed.
@@ -106,7 +109,6 @@ class TADOTable {
     TRecordValues WritePost(const TPendingPost& post);
     // Once the file holds the post: memory takes the written record and edit state ends.
     void TakePosted(const TPendingPost& post, TRecordValues written);
-    void CheckActive() const;
     void CheckEditing() const;
     void Notify(TDataEvent event);
     void LoadCurrent();

@@ -18,13 +18,6 @@ std::size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
-std::string FirstCodePoint(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    return text.substr(0, SequenceLength(static_cast<unsigned char>(text[0])));
-}
-
 void AppendTwoDigits(std::string& out, int value) {
     out += static_cast<char>('0' + value / 10);
     out += static_cast<char>('0' + value % 10);
@@ -34,6 +27,13 @@ void AppendTwoDigits(std::string& out, int value) {
 
 TimeFormat TimeFormat::Russian() {
     return TimeFormat{};
+}
+
+std::string TimeFormat::SeparatorCharacter() const {
+    if (Separator.empty()) {
+        return {};
+    }
+    return Separator.substr(0, SequenceLength(static_cast<unsigned char>(Separator[0])));
 }
 
 std::string FormatTimeText(const TimeFormat& format, const TimeOfDay& time) {
@@ -46,7 +46,7 @@ std::string FormatTimeText(const TimeFormat& format, const TimeOfDay& time) {
             hour = 12;
         }
     }
-    const std::string separator = FirstCodePoint(format.Separator);
+    const std::string separator = format.SeparatorCharacter();
 
     std::string text;
     if (format.LeadingZero || hour >= 10) {

@@ -14,6 +14,11 @@ struct TimeFormat {
     // The first character (UTF-8 code point) is the separator; an empty text gives none.
     std::string Separator = ":";
 
+    // What stands between the numbers: the separator's first character, or nothing.
+    std::string SeparatorCharacter() const;
+
+    friend bool operator==(const TimeFormat&, const TimeFormat&) = default;
+
     // No leading zero, 24-hour clock, ":" - the settings the timetable texts are written for.
     static TimeFormat Russian();
 };

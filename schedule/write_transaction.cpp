@@ -52,7 +52,7 @@ void TWriteTransaction::Try() {
             if (busy) {
                 throw EDatabaseBusy(e.what());
             }
-            throw EDatabaseError(e.what());
+            throw EDatabaseError(connection_.WriteFailure(e.what()));
         } catch (...) {
             Rollback();
             throw;

@@ -36,6 +36,16 @@ void TApplication::Terminate() {
     }
 }
 
+void TApplication::EndFromSystem() {
+    if (running_) {
+        Terminate();
+        return;
+    }
+    terminated_ = true;
+    startUpCut_ = true;
+    dialogs_.CloseAll();
+}
+
 void TApplication::PostEnd() {
     // Queued, so the handler that asked runs on to its end first.
     QMetaObject::invokeMethod(

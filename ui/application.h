@@ -38,9 +38,12 @@ class TApplication : public QObject {
     void SetShortDateFormatter(DateFormatter formatter) { shortDate_ = std::move(formatter); }
 
     // Runs one event handler; whatever it throws is shown in the error box, and the program
-    // goes on.
+    // goes on. Once the start-up is cut short (EndFromSystem) no handler runs any more.
     template <class Handler>
     void Guard(Handler&& handler) {
+        if (startUpCut_) {
+            return;
+        }
         try {
             handler();
         } catch (const std::exception& error) {
@@ -57,6 +60,13 @@ class TApplication : public QObject {
     void Terminate();
     bool Terminated() const { return terminated_; }
     int Run();
+
+    // The operating system's end request (a shutdown, a logout, Ctrl+C). In the event loop it
+    // is the end request. Before the loop runs, while the start-up waits in a box, no turn of
+    // the loop would ever come: the boxes close and the start-up is cut short, so that the
+    // program ends with status 0 without touching the port or the file.
+    void EndFromSystem();
+    bool StartUpCut() const { return startUpCut_; }
 
     // A window of the program. Its activation handler runs when it becomes active while
     // another of the program's windows was the one active last (or none was yet); message
@@ -87,6 +97,7 @@ class TApplication : public QObject {
     QString title_;
     DateFormatter shortDate_;
     bool terminated_ = false;
+    bool startUpCut_ = false;
     bool running_ = false;
     bool endAfterFirstActivation_ = false;
     std::vector<Form> forms_;

@@ -45,14 +45,27 @@ void TBellRelease::NoteSwitchedOn(uint8_t portCode) {
 }
 
 void TBellRelease::ReleaseAll() {
+    for (const uint8_t code : switchedOn_) {
+        Release(code, nullptr);
+    }
+}
+
+void TBellRelease::ReleaseAllBut(uint8_t spared, const std::function<void(uint8_t code)>& failed) {
+    for (const uint8_t code : switchedOn_) {
+        if (code != spared) {
+            Release(code, failed);
+        }
+    }
+}
+
+void TBellRelease::Release(uint8_t code, const std::function<void(uint8_t code)>& failed) {
     if (connection_ == nullptr) {
         return;
     }
-    for (const uint8_t code : switchedOn_) {
-        const uint8_t value = connection_->ReadPort(code, 0);
-        if ((value & kBellLineMask) != 0) {
-            connection_->WritePort(code, 0, static_cast<uint8_t>(value & ~kBellLineMask));
-        }
+    const uint8_t value = connection_->ReadPort(code, 0);
+    if ((value & kBellLineMask) != 0 &&
+        !connection_->WritePort(code, 0, static_cast<uint8_t>(value & ~kBellLineMask)) && failed) {
+        failed(code);
     }
 }
 

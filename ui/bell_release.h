@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TLptPortConnection;
@@ -21,12 +22,16 @@ class TBellRelease {
     // Reads each noted port's data register and writes it back with the bell line cleared
     // where it is set; the other bits stay as they are.
     void ReleaseAll();
+    // The same on every noted port but the spared one; failed runs right after a write that
+    // fails, while the thread's last error is still that write's.
+    void ReleaseAllBut(uint8_t spared, const std::function<void(uint8_t code)>& failed);
 
   private:
     // The part of the last resort that is the operating system's own: fatal signals on
     // POSIX systems.
     static void InstallSystemHooks();
     static void ReleaseActive();
+    void Release(uint8_t code, const std::function<void(uint8_t code)>& failed);
 
     TLptPortConnection* connection_ = nullptr;
     std::vector<uint8_t> switchedOn_;

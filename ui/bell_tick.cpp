@@ -1,27 +1,140 @@
 #include "bell_tick.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
 #include "ado_table.h"
 #include "bell_rules.h"
+#include "bell_tick_history.h"
 
-void RunBellTick(const QString& current, TADOTable& times, TADOTable& flags,
-                 const TBellTickActions& actions) {
+namespace {
+
+const QString kRingEnded = QStringLiteral("окончание звонка");
+
+struct Slot {
+    QString text;
+    bool enabled;
+};
+
+bool IsStopText(const QString& text) {
+    return text == StopText(text);
+}
+
+// The walk reads every slot first, so that a late ring is known before any stop check.
+// A failing read ends the reading there; the slots read are still handled.
+std::vector<Slot> ReadSlots(TADOTable& times, TADOTable& flags, std::exception_ptr& failure) {
+    std::vector<Slot> timetable;
+    try {
+        const int columns = times.FieldCount();
+        for (int i = 0; i < columns; ++i) {
+            const QString text = QString::fromStdString(times.Fields(i).AsString());
+            const QString flag = QString::fromStdString(flags.Fields(i).AsString());
+            timetable.push_back({text, flag == QLatin1String("True")});
+            times.Next();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    return timetable;
+}
+
+// The first stop second at least about a second after now: a ring begun late ends there.
+// The tick after a stall comes at any moment of its second, the next one just after the
+// second begins.
+std::pair<QDateTime, QString> LateRingEnd(const QDateTime& now, const TBellTickActions& actions) {
+    constexpr int kShortestMs = 990;
+    constexpr int kLongestRingSeconds = 3600;
+    const QDateTime second = WholeSecond(now);
+    for (int s = 1; s <= kLongestRingSeconds; ++s) {
+        const QDateTime candidate = second.addSecs(s);
+        if (now.msecsTo(candidate) < kShortestMs) {
+            continue;
+        }
+        const QString text = actions.TimeText(candidate.time());
+        if (IsStopText(text)) {
+            return {candidate, text};
+        }
+    }
+    return {second.addSecs(1), StopText(actions.TimeText(now.time()))};
+}
+
+void StopLine(const TBellTickActions& actions) {
+    actions.ShowStatus(kRingEnded);
+    if (actions.LineIsOn()) {
+        actions.ToggleLine();
+    }
+}
+
+}  // namespace
+
+void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
+                 TBellTickHistory& history, const TBellTickActions& actions) {
+    const QString current = actions.TimeText(now.time());
     const QString stop = StopText(current);
-    const int columns = times.FieldCount();
-    for (int i = 0; i < columns; ++i) {
-        const QString slot = QString::fromStdString(times.Fields(i).AsString());
-        const QString flag = QString::fromStdString(flags.Fields(i).AsString());
-        if (slot == current && flag == QLatin1String("True")) {
+    const bool stopTick = current == stop;
+
+    const TBellTickHistory::Gap gap = history.Advance(now);
+    QStringList skipped;
+    for (const QTime& second : gap.skipped) {
+        skipped << actions.TimeText(second);
+    }
+    // A gap too long to look at surely held a stop second.
+    const bool stopSkipped = gap.tooLong || std::any_of(skipped.begin(), skipped.end(), IsStopText);
+
+    const bool held = history.RingHeld(now);
+
+    std::exception_ptr failure;
+    const std::vector<Slot> timetable = ReadSlots(times, flags, failure);
+    std::vector<bool> ringsNow(timetable.size(), false);
+    bool late = false;
+    for (size_t i = 0; i < timetable.size(); ++i) {
+        const int slot = static_cast<int>(i);
+        if (!timetable[i].enabled || !history.MayRing(slot)) {
+            continue;
+        }
+        if (timetable[i].text == current) {
+            ringsNow[i] = true;
+        } else if (skipped.contains(timetable[i].text)) {
+            late = true;
+            history.NoteRang(slot);
+        }
+    }
+
+    // The ring from before the gap, unless the line is wanted on now; on a stop tick the
+    // walk's own stop checks end it.
+    const bool keepOn = late || held;
+    const bool wantedOn =
+        keepOn || std::find(ringsNow.begin(), ringsNow.end(), true) != ringsNow.end();
+    if (stopSkipped && !stopTick && !wantedOn) {
+        StopLine(actions);
+    }
+    for (size_t i = 0; i < timetable.size(); ++i) {
+        if (ringsNow[i]) {
+            history.NoteRang(static_cast<int>(i));
             actions.ShowStatus(stop);
             if (!actions.LineIsOn()) {
                 actions.ToggleLine();
             }
         }
-        if (current == stop) {
-            actions.ShowStatus(QStringLiteral("окончание звонка"));
-            if (actions.LineIsOn()) {
-                actions.ToggleLine();
-            }
+        if (stopTick && !keepOn) {
+            StopLine(actions);
         }
-        times.Next();
+    }
+    if (late) {
+        const auto [until, text] = LateRingEnd(now, actions);
+        history.HoldRing(until);
+        actions.ShowStatus(text);
+        if (!actions.LineIsOn()) {
+            actions.ToggleLine();
+        }
+    }
+    if (stopTick || stopSkipped) {
+        actions.ClearOtherPorts();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }

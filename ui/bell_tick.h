@@ -1,19 +1,28 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
 class TADOTable;
+class TBellTickHistory;
 
 // How one tick reaches the bell line and the bell status.
 struct TBellTickActions {
+    // The time text of a time of day: the one formatter of every time text.
+    std::function<QString(const QTime&)> TimeText;
     std::function<bool()> LineIsOn;
     std::function<void()> ToggleLine;
     std::function<void(const QString&)> ShowStatus;
+    // Ends a ring left on another port than the selected one, after a change of port.
+    std::function<void()> ClearOtherPorts;
 };
 
-// One tick's decision: walk the slots by column position, switch the line on at an enabled
-// slot whose text is the current text, and off on a stop tick, checking both at every slot.
+// One tick's decision. It walks the slots by column position, switching the line on at an
+// enabled slot whose text is the current text and off on a stop tick, checking both at
+// every slot. Seconds slept through since the last tick are looked at too: a slot whose
+// second was skipped rings now, and lasts to the first stop second at least a second after
+// now; a ring whose stop second was skipped ends now, unless a slot rings late at this tick.
 // Throws what the store throws; the slots before a failing one have been handled.
-void RunBellTick(const QString& current, TADOTable& times, TADOTable& flags,
-                 const TBellTickActions& actions);
+void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
+                 TBellTickHistory& history, const TBellTickActions& actions);

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 
+#include "ado_table.h"
 #include "application.h"
 #include "data_source.h"
 
@@ -24,6 +25,11 @@ void TDBCheckBox::Toggled(bool checked) {
     pending_ = checked;
     bool editing = false;
     application_.Guard([this, &editing] {
+        // A closed table, or one without this column, cannot hold the change: its error now,
+        // not at the next change of the focus.
+        TADOTable& table = source_.DataSet();
+        table.CheckActive();
+        table.FieldByName(fieldName_.toStdString());
         source_.Edit();
         editing = true;
     });

@@ -56,5 +56,5 @@ void TEndWatcher::EndRequested() {
     std::array<char, 64> drained{};
     while (read(signalPipe[0], drained.data(), drained.size()) > 0) {
     }
-    application_.Guard([this] { application_.Terminate(); });
+    application_.Guard([this] { application_.EndFromSystem(); });
 }

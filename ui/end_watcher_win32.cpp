@@ -61,5 +61,5 @@ TEndWatcher::~TEndWatcher() {
 }
 
 void TEndWatcher::EndRequested() {
-    application_.Guard([this] { application_.Terminate(); });
+    application_.Guard([this] { application_.EndFromSystem(); });
 }

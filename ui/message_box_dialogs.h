@@ -7,4 +7,5 @@ class TMessageBoxDialogs : public TDialogs {
   public:
     void ShowError(const QString& caption, const QString& text) override;
     void ShowMessage(const QString& caption, const QString& text) override;
+    void CloseAll() override;
 };

@@ -9,7 +9,8 @@ TTickErrorReporter::TTickErrorReporter(TApplication& application, QObject* paren
     : QObject(parent), application_(application) {}
 
 void TTickErrorReporter::Report(const QString& message) {
-    if (boxOpen_ || queued_ || (message == lastShown_ && RepeatTooSoon())) {
+    const qint64 now = progress_.Advance(application_.Clock().Now());
+    if (boxOpen_ || queued_ || (message == lastShown_ && RepeatTooSoon(now))) {
         ++suppressed_;
         return;
     }
@@ -18,13 +19,8 @@ void TTickErrorReporter::Report(const QString& message) {
     QTimer::singleShot(0, this, &TTickErrorReporter::ShowQueued);
 }
 
-bool TTickErrorReporter::RepeatTooSoon() const {
-    if (!closedAt_.isValid()) {
-        return false;
-    }
-    // By the program's clock; one set back counts as the minute passed.
-    const qint64 since = closedAt_.msecsTo(application_.Clock().Now());
-    return since >= 0 && since < kRepeatAfterMs;
+bool TTickErrorReporter::RepeatTooSoon(qint64 now) const {
+    return closedAtMs_ && now - *closedAtMs_ < kRepeatAfterMs;
 }
 
 void TTickErrorReporter::ShowQueued() {
@@ -33,5 +29,5 @@ void TTickErrorReporter::ShowQueued() {
     lastShown_ = pending_;
     application_.ShowException(pending_);
     boxOpen_ = false;
-    closedAt_ = application_.Clock().Now();
+    closedAtMs_ = progress_.Advance(application_.Clock().Now());
 }

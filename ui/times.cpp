@@ -27,6 +27,7 @@
 #include "schedule_editor.h"
 #include "second_timer.h"
 #include "start_banner.h"
+#include "store_report.h"
 #include "tick_error_reporter.h"
 
 namespace {
@@ -207,10 +208,17 @@ void TForm1::OpenStore() {
     // Each component reports its own failure; the program runs on with what is closed.
     application_.Guard([this] { ADOConnection1->Open(); });
     application_.Guard([this] { ADOTable1->Open(); });
-    application_.Guard([this] {
-        ADOTable2->Open();
-        ADOTable2->CheckFlagValues();
-    });
+    application_.Guard([this] { ADOTable2->Open(); });
+    storeReport_ = std::make_unique<TStoreReport>(application_, *ADOTable1, *ADOTable2);
+    application_.Guard([this] { storeReport_->AtOpen(); });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    // The application has read the new settings by now (its filter sees the event first).
+    if (event->type() == QEvent::LocaleChange && storeReport_) {
+        application_.Guard([this] { storeReport_->TimeFormatChanged(); });
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void TForm1::SetLabel(QLabel* label, const QString& text) {
@@ -303,33 +311,53 @@ void TForm1::ToggleBellLine() {
     if ((value & kBellLineMask) != 0) {
         bellRelease_.NoteSwitchedOn(code);
     }
-    LptConnection->WritePort(code, 0, value);
+    // A relay that did not switch must not go unheard of.
+    if (!LptConnection->WritePort(code, 0, value) && LptConnection->IsReady()) {
+        NoteFailedWrite(code);
+    }
 }
 
 void TForm1::SwitchBellOffAtEnd() {
     bellRelease_.ReleaseAll();
 }
 
-void TForm1::ReportFailedRead() {
-    const auto [code, error] = *failedRead_;
-    failedRead_.reset();
-    tickErrors_->Report(QStringLiteral("Не удаётся прочитать порт %1,  код = %2")
-                            .arg(QString::fromLatin1(PortLabel(code)))
-                            .arg(error));
+void TForm1::NoteFailedWrite(uint8_t code) {
+    if (!failedWrite_) {
+        failedWrite_.emplace(code, platform_.GetLastError());
+    }
+}
+
+void TForm1::ReportFailedPortAccess() {
+    const auto report = [this](std::optional<std::pair<uint8_t, uint32_t>>& failure,
+                               const QString& verb) {
+        if (failure) {
+            const auto [code, error] = *failure;
+            failure.reset();
+            tickErrors_->Report(QStringLiteral("Не удаётся %1 порт %2,  код = %3")
+                                    .arg(verb, QString::fromLatin1(PortLabel(code)))
+                                    .arg(error));
+        }
+    };
+    report(failedRead_, QStringLiteral("прочитать"));
+    report(failedWrite_, QStringLiteral("записать"));
 }
 
 void TForm1::Timer1Timer() {
     try {
         SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
-        const QString current = application_.TimeText(application_.Clock().Now().time());
-        RunBellTick(current, *ADOTable1, *ADOTable2,
-                    {[this] { return BellLineIsOn(); }, [this] { ToggleBellLine(); },
-                     [this](const QString& text) { SetLabel(Label38, text); }});
+        TBellTickActions actions;
+        actions.TimeText = [this](const QTime& time) { return application_.TimeText(time); };
+        actions.LineIsOn = [this] { return BellLineIsOn(); };
+        actions.ToggleLine = [this] { ToggleBellLine(); };
+        actions.ShowStatus = [this](const QString& text) { SetLabel(Label38, text); };
+        actions.ClearOtherPorts = [this] {
+            bellRelease_.ReleaseAllBut(SelectedPortCode(),
+                                       [this](uint8_t code) { NoteFailedWrite(code); });
+        };
+        RunBellTick(application_.Clock().Now(), *ADOTable1, *ADOTable2, bellHistory_, actions);
     } catch (const std::exception& error) {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));
     }
-    if (failedRead_) {
-        ReportFailedRead();
-    }
+    ReportFailedPortAccess();
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bell_release.h"
+#include "bell_tick_history.h"
 
 class LptPlatform;
 class QComboBox;
@@ -24,6 +25,7 @@ class TLptPortConnection;
 class Toprogr;
 class TScheduleEditor;
 class TSecondTimer;
+class TStoreReport;
 class TTickErrorReporter;
 
 // The main window: the clock, the port box, the timetable display, the editor, the bell
@@ -65,6 +67,7 @@ class TForm1 : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void CreateTopStrip(QWidget* client);
@@ -74,7 +77,8 @@ class TForm1 : public QMainWindow {
     void CreateMenu();
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
-    void ReportFailedRead();
+    void NoteFailedWrite(uint8_t code);
+    void ReportFailedPortAccess();
 
     TApplication& application_;
     LptPlatform& platform_;
@@ -85,6 +89,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TADOTable> ADOTable2;
     std::unique_ptr<TDataSource> DataSource1;
     std::unique_ptr<TDataSource> DataSource2;
+    std::unique_ptr<TStoreReport> storeReport_;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -106,6 +111,8 @@ class TForm1 : public QMainWindow {
     Toprogr* oprogr = nullptr;
     TLptPortConnection* LptConnection = nullptr;
     TBellRelease bellRelease_;
-    // The port whose bell line a read of this tick could not get, with the error code.
+    TBellTickHistory bellHistory_;
+    // The port whose bell line a read or a write of this tick failed on, with the error code.
     std::optional<std::pair<uint8_t, uint32_t>> failedRead_;
+    std::optional<std::pair<uint8_t, uint32_t>> failedWrite_;
 };

@@ -15,7 +15,16 @@ export LC_ALL=C QT_QPA_PLATFORM=offscreen
 # libfaketime itself rather than its wrapper, whose semaphore outlives a killed run.
 faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -1)
 LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@2024-03-05 07:59:55" \
-  FAKETIME_NO_CACHE=1 timeout 20 "$sim" >out.txt 2>err.txt || true
+  FAKETIME_NO_CACHE=1 timeout 20 "$sim" >out.txt 2>err.txt &
+sim_pid=$!
+# Ended once the stop tick has come (or the time is up), with a second for a stray change.
+for _ in $(seq 190); do
+  grep -q -E '^08:00:10\.[0-9]{3} ' out.txt && break
+  sleep 0.1
+done
+sleep 1
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" || true
 grep -E '^[0-9:.]+ \$' out.txt | tail -4
 on=$(grep -c -E '^08:00:00\.[0-9]{3} \$3BC 0x00 -> 0x04$' out.txt || true)
 off=$(grep -c -E '^08:00:10\.[0-9]{3} \$3BC 0x04 -> 0x00$' out.txt || true)

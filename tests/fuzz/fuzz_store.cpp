@@ -1,6 +1,7 @@
 // The store's open and read of any database: tables of any columns, declared types and
 // values (texts of any bytes, blobs, numbers, NULLs), zero to three records, or a file that
-// is raw bytes. The store may refuse only with EDatabaseError; it never crashes.
+// is raw bytes. The store may refuse only with EDatabaseError; it never crashes, nor do the
+// checks of what it holds.
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -18,6 +19,7 @@
 #include "ado_table.h"
 #include "database_error.h"
 #include "sql_identifier.h"
+#include "store_check.h"
 
 namespace {
 
@@ -165,5 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const EDatabaseError&) {
         }
     }
+    // What the program reports at open, over whatever the tables hold.
+    (void)CheckTable(zvon, 'z', 40);
+    (void)CheckTable(vkl, 'r', 40);
+    (void)SlotsThatCannotRing(zvon, vkl, TimeFormat::Russian());
     return 0;
 }

@@ -1,12 +1,34 @@
 // The formatter with any settings and any time of day: no crash, and the text holds the
-// parts the settings ask for.
+// parts the settings ask for, and reads back where it can.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "time_format.h"
 #include "time_parse.h"
+
+namespace {
+
+bool HasDigitOrBlank(std::string_view text) {
+    for (const char c : text) {
+        if (c == ' ' || (c >= '0' && c <= '9')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// No digit in the separator, and neither digit nor blank in a designator.
+bool Distinct(const TimeFormat& format) {
+    const std::string separator = format.SeparatorCharacter();
+    return !(separator.size() == 1 && separator[0] >= '0' && separator[0] <= '9') &&
+           !HasDigitOrBlank(format.AmDesignator) && !HasDigitOrBlank(format.PmDesignator);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
@@ -36,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!parsed || !(*parsed == time)) {
             __builtin_trap();
         }
+    }
+    // What the clock shows is a text a slot can ring at, wherever its parts cannot be taken
+    // for one another.
+    if (Distinct(format) && !ClockCanShow(text, format)) {
+        __builtin_trap();
     }
     return 0;
 }

@@ -94,14 +94,15 @@ TEST_F(NewDbTest, CommandLineAnswersWithoutMakingAFile) {
         std::string out;
         std::string err;
     };
-    const std::string usage = "usage: zvonar-newdb [--help | --version]";
+    const std::string usage = "Использование: zvonar-newdb [--help | --version]";
+    const std::string refused = "zvonar-newdb: неизвестный параметр: ";
     const Case cases[] = {
         {"--help", 0, usage, ""},
         {"-h", 0, usage, ""},
         {"--version", 0, "zvonar-newdb 1.", ""},
-        {"--bogus", 2, "", usage},
-        {"--help extra", 2, "", usage},
-        {"Baza.db", 2, "", usage},
+        {"--bogus", 2, "", refused + "--bogus"},
+        {"--help extra", 2, "", refused + "extra"},
+        {"Baza.db", 2, "", refused + "Baza.db"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -384,7 +384,7 @@ TEST_F(StoreTest, AFlagsTableReadsItsColumnsAsFlagsByTheirValues) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(vkl.Fields(i).AsString(), flags[static_cast<std::size_t>(i)]) << i;
     }
-    EXPECT_EQ(MessageOf([&] { vkl.CheckFlagValues(); }), "(no error)");
+    EXPECT_TRUE(vkl.OddFlags().empty());
 
     vkl.Edit();
     vkl.Fields(1).SetAsString("True");
@@ -392,21 +392,30 @@ TEST_F(StoreTest, AFlagsTableReadsItsColumnsAsFlagsByTheirValues) {
     EXPECT_EQ(Stored("SELECT r2 FROM vkl"), "1");
 }
 
-TEST_F(StoreTest, AFlagThatIsNeitherZeroNorOneIsReportedOnceAndTheTableStaysOpen) {
+TEST_F(StoreTest, OnlyValuesOtherThanZeroOneTrueOrFalseAreOddWhateverTheColumnType) {
+    // A TEXT column keeps a 1 as the text '1'; a REAL one keeps 1 as 1.0.
     MakeFile(
-        "CREATE TABLE vkl (r1 INTEGER, r2 INTEGER, r3 TEXT, r4 BOOLEAN);"
-        "INSERT INTO vkl VALUES (2, 1, 'yes', 'True');");
+        "CREATE TABLE vkl (r1 INTEGER, r2 INTEGER, r3 TEXT, r4 BOOLEAN, r5 TEXT, r6 TEXT,"
+        " r7 REAL, r8 REAL, r9);"
+        "INSERT INTO vkl VALUES (2, 1, 'yes', 'True', 1, '0', 1, 0.5, 'FALSE');");
     TADOConnection connection(file_);
     TADOTable vkl("ADOTable2", connection, "vkl");
     vkl.SetBooleanColumns(true);
     vkl.Open();
-    EXPECT_EQ(MessageOf([&] { vkl.CheckFlagValues(); }),
-              "ADOTable2: Flag columns hold values other than 0 and 1 (r1 = '2', r3 = 'yes'); "
-              "they read as True when not zero");
-    EXPECT_EQ(MessageOf([&] { vkl.CheckFlagValues(); }), "(no error)");
+    using Odd = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(vkl.OddFlags(), (Odd{{"r1", "2"}, {"r3", "yes"}, {"r8", "0.5"}}));
+    const std::vector<std::string> flags = {"True",  "True", "False", "True", "True",
+                                            "False", "True", "True",  "False"};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(vkl.Fields(i).AsString(), flags[static_cast<std::size_t>(i)]) << i;
+    }
+
+    // What the open found stays as it was: a post's re-read adds nothing.
+    vkl.Edit();
+    vkl.Fields(1).SetAsString("False");
+    vkl.Post();
+    EXPECT_EQ(vkl.OddFlags(), (Odd{{"r1", "2"}, {"r3", "yes"}, {"r8", "0.5"}}));
     EXPECT_TRUE(vkl.Active());
-    EXPECT_EQ(vkl.Fields(0).AsString(), "True");
-    EXPECT_EQ(vkl.Fields(2).AsString(), "False");
 }
 
 TEST_F(StoreTest, AFileInWalModeGoesBackToARollbackJournal) {

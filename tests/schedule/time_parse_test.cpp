@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "time_formats.h"
 #include "time_parse.h"
 
 namespace {
@@ -64,5 +65,87 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"99999999999999999999:00:00", kNone},
         ParseCase{"4294967304:00:00", kNone},  // 2^32 + 8
         ParseCase{"8:18446744073709551621:00", kNone}));
+
+}  // namespace
+
+namespace {
+
+TimeFormat NoSeparator() {
+    TimeFormat f;
+    f.Separator = "";
+    return f;
+}
+
+TimeFormat DesignatorFirst() {
+    TimeFormat f;
+    f.TwentyFourHour = false;
+    f.DesignatorBefore = true;
+    f.AmDesignator = "午前";
+    f.PmDesignator = "午後";
+    return f;
+}
+
+TimeFormat OnlyAfternoonMarked() {
+    TimeFormat f;
+    f.TwentyFourHour = false;
+    f.AmDesignator = "";
+    f.Separator = ".";
+    return f;
+}
+
+// The formatter's output, and only that, is what the clock can show.
+TEST(ClockCanShowTest, OnlyTheTextsOfTheSettingsOwnForm) {
+    struct Case {
+        TimeFormat format;
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {TimeFormat::Russian(), "8:30:00", true},
+        {TimeFormat::Russian(), "13:45:00", true},
+        {TimeFormat::Russian(), "08:30:00", false},
+        {TimeFormat::Russian(), "8:30", false},
+        {TimeFormat::Russian(), "", false},
+        {TimeFormat::Russian(), " 8:30:00", false},
+        {TimeFormat::Russian(), "8:30:00 AM", false},
+        {LeadingZeroFormat(), "09:45:00", true},
+        {LeadingZeroFormat(), "9:45:00", false},
+        {TwelveHourFormat(), "08:30:00 AM", true},
+        {TwelveHourFormat(), "02:00:00 PM", true},
+        {TwelveHourFormat(), "12:00:00 PM", true},
+        {TwelveHourFormat(), "12:30:00 AM", true},
+        {TwelveHourFormat(), "8:30:00 AM", false},
+        {TwelveHourFormat(), "08:30:00", false},
+        {TwelveHourFormat(), "08:30:00 am", false},
+        {TwelveHourFormat(), "14:00:00 PM", false},
+        {TwelveHourFormat(), "00:30:00 AM", false},
+        {TwelveHourFormat(), "AM 08:30:00", false},
+        {NoSeparator(), "83000", true},
+        {NoSeparator(), "134500", true},
+        {NoSeparator(), "8:30:00", false},
+        {DesignatorFirst(), "午前 8:30:00", true},
+        {DesignatorFirst(), "8:30:00 午前", false},
+        {OnlyAfternoonMarked(), "8.30.00", true},
+        {OnlyAfternoonMarked(), "2.00.00 PM", true},
+        {OnlyAfternoonMarked(), "8:30:00", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClockCanShow(c.text, c.format), c.shown) << '"' << c.text << '"';
+    }
+}
+
+// Every second of the day under each settings: the parse reads what the formatter wrote.
+TEST(ClockCanShowTest, ReadsBackEveryTextTheFormatterWrites) {
+    for (const TimeFormat& format : {TimeFormat::Russian(), LeadingZeroFormat(), TwelveHourFormat(),
+                                     NoSeparator(), DesignatorFirst(), OnlyAfternoonMarked()}) {
+        for (int s = 0; s < 24 * 3600; ++s) {
+            const TimeOfDay time{s / 3600, s / 60 % 60, s % 60};
+            const std::string text = FormatTimeText(format, time);
+            const std::optional<TimeOfDay> read = ParseTimeText(text, format);
+            ASSERT_TRUE(read.has_value()) << text;
+            ASSERT_EQ(*read, time) << text;
+        }
+    }
+}
 
 }  // namespace

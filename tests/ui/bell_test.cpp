@@ -177,31 +177,36 @@ TEST_F(BellTest, AStopTickClearsALineThatNoSlotSet) {
     EXPECT_EQ(Data(), 0x08);
 }
 
-TEST_F(BellTest, APortChangeLeavesTheOldPortRinging) {
+TEST_F(BellTest, APortChangeMidRingEndsTheOldPortsRingAtItsStopTick) {
     WriteDatabase(OneSlot("8:30:00"));
     program = std::make_unique<TProgramFixture>(false);
-    program->platform.SetPortPresent(0x278);
+    program->platform.SetPortPresent(0x278, 0x04);
+    program->platform.SetPortPresent(0x3BC, 0x04);  // set before the start: not this run's
     program->Create();
+    PortBox()->setCurrentIndex(1);
+    ASSERT_EQ(PortBox()->currentText(), QStringLiteral("$378"));
     TickAt(8, 30, 0);
     EXPECT_EQ(Data(0x378), kBellLineMask);
-    PortBox()->setCurrentIndex(1);
+    PortBox()->setCurrentIndex(2);
     ASSERT_EQ(PortBox()->currentText(), QStringLiteral("$278"));
     TickAt(8, 30, 1);
-    EXPECT_EQ(Data(0x378), kBellLineMask);
-    EXPECT_EQ(Data(0x278), 0);
+    EXPECT_EQ(Data(0x378), 0);
+    EXPECT_EQ(Data(0x278), 0);     // the selected port: every stop tick clears it
+    EXPECT_EQ(Data(0x3BC), 0x04);  // never switched on by this run
 
     // A typed text is read at each access: "$3bc" is not "$3BC" and names 0x278 too.
     PortBox()->setEditText(QStringLiteral("$3bc"));
     EXPECT_EQ(program->form->SelectedPortCode(), 0x30);
 }
 
-TEST_F(BellTest, ClockSetBackRingsTheSlotAgain) {
+TEST_F(BellTest, AClockSetBackRingsASlotOnceWithinTheMinute) {
     Start(OneSlot("8:30:00"));
     TickAt(8, 30, 0);
     TickAt(8, 30, 1);
     TickAt(8, 29, 58);
+    TickAt(8, 29, 59);
     TickAt(8, 30, 0);
-    EXPECT_EQ(Data(), kBellLineMask);
+    EXPECT_EQ(Data(), 0);
 }
 
 TEST_F(BellTest, ConnectionNotReadyIsReportedAndEndsTheProgram) {
@@ -222,8 +227,9 @@ TEST_F(BellTest, ConnectionNotReadyIsReportedAndEndsTheProgram) {
 }
 
 TEST_F(BellTest, EndingDuringARingSwitchesTheBellOffOnEveryPortThisRunSwitchedOn) {
-    Timetable t = OneSlot("8:30:00");
-    t.times.at(1) = "8:31:00";
+    // Two rings before the first one's stop tick, the port changed between them.
+    Timetable t = OneSlot("13:15:00");
+    t.times.at(1) = "13:15:05";
     t.flags.at(1) = true;
     WriteDatabase(t);
     program = std::make_unique<TProgramFixture>(false);
@@ -232,9 +238,9 @@ TEST_F(BellTest, EndingDuringARingSwitchesTheBellOffOnEveryPortThisRunSwitchedOn
     program->Create();
     PortBox()->setEditText(QStringLiteral("$378"));
     program->platform.SetDataRegister(k378, 0x80);
-    TickAt(8, 30, 0);
-    PortBox()->setEditText(QStringLiteral("$278"));  // mid-ring: the old port stays set
-    TickAt(8, 31, 0);
+    TickAt(13, 15, 0);
+    PortBox()->setEditText(QStringLiteral("$278"));
+    TickAt(13, 15, 5);
     ASSERT_EQ(Data(k378), 0x84);
     ASSERT_EQ(Data(0x278), 0x04);
 
@@ -266,6 +272,10 @@ TEST_F(BellTest, PortBoxKeepsTheTypedTextOnEnterAndTab) {
         QTest::keyClick(PortBox()->lineEdit(), key);
         EXPECT_EQ(PortBox()->currentText(), QStringLiteral("$3bc")) << key;
         EXPECT_EQ(program->form->SelectedPortCode(), 0x30) << key;
+        // The list holds the ports found, never a typed text.
+        ASSERT_EQ(PortBox()->count(), 2) << key;
+        EXPECT_EQ(PortBox()->itemText(0), QStringLiteral("$3BC")) << key;
+        EXPECT_EQ(PortBox()->itemText(1), QStringLiteral("$378")) << key;
     }
 }
 
@@ -297,6 +307,8 @@ TEST_F(BellTest, AFailingTickHandlesTheSlotsBeforeItAndShowsOneBox) {
     WriteDatabase(OneSlot("8:30:00"));
     WriteFlagsTableShorterThanTimes();
     program = std::make_unique<TProgramFixture>();
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);  // the unusual layout, reported at open
+    program->dialogs.boxes.clear();
     program->dialogs.whileOpen = [this] {
         // Ticks go on while the box is open; their errors are counted, not shown.
         TickAt(8, 30, 1);
@@ -320,6 +332,8 @@ TEST_F(BellTest, APersistingTickErrorComesBackOnceTheMinuteHasPassed) {
     WriteDatabase(OneSlot("8:30:00"));
     WriteFlagsTableShorterThanTimes();
     program = std::make_unique<TProgramFixture>();
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);  // the unusual layout, reported at open
+    program->dialogs.boxes.clear();
     const auto boxesAfterTickAt = [this](int h, int m, int s) {
         TickAt(h, m, s);
         QCoreApplication::processEvents();
@@ -329,12 +343,20 @@ TEST_F(BellTest, APersistingTickErrorComesBackOnceTheMinuteHasPassed) {
     EXPECT_EQ(boxesAfterTickAt(8, 30, 59), 1u);
     EXPECT_EQ(boxesAfterTickAt(8, 31, 0), 2u);
     EXPECT_EQ(program->dialogs.boxes[1].text, program->dialogs.boxes[0].text);
+
+    // Set back half a minute after the box: the minute is the clock's moving, not its reading.
+    EXPECT_EQ(boxesAfterTickAt(8, 31, 30), 2u);
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 0), 2u);
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 29), 2u);
+    EXPECT_EQ(boxesAfterTickAt(8, 30, 30), 3u);
 }
 
 TEST_F(BellTest, ADifferentTickErrorIsNotHeldBackByTheMinute) {
     WriteDatabase(OneSlot("8:30:00"));
     WriteFlagsTableShorterThanTimes();
     program = std::make_unique<TProgramFixture>();
+    ASSERT_EQ(program->dialogs.boxes.size(), 1u);  // the unusual layout, reported at open
+    program->dialogs.boxes.clear();
     TickAt(8, 30, 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(program->dialogs.boxes.size(), 1u);
@@ -410,6 +432,8 @@ TEST(BellReleaseDeathTest, TerminateAndACrashReleaseTheLineFirst) {
     };
     EXPECT_DEATH(ringThen([] { std::terminate(); }), "0x84 -> 0x80");
     EXPECT_DEATH(ringThen([] { std::raise(SIGSEGV); }), "0x84 -> 0x80");
+    // qFatal, a failed assert and glibc's heap checks all end this way.
+    EXPECT_DEATH(ringThen([] { std::abort(); }), "0x84 -> 0x80");
     EXPECT_EXIT(ringThen([] { std::exit(3); }), ::testing::ExitedWithCode(3), "0x84 -> 0x80");
 }
 

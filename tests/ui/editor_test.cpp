@@ -255,7 +255,9 @@ TEST_F(EditorTest, AFailingReadEndsTheLoadAtThatSlot) {
         db.exec(vkl + ")");
     }
     program = std::make_unique<TProgramFixture>();
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"ADOTable1: Field 'z5' not found."});
+    // After the box at open about the unusual layout.
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], "ADOTable1: Field 'z5' not found.");
     EXPECT_EQ(Hour(4)->text(), QStringLiteral("11"));
     EXPECT_EQ(Minute(4)->text(), QStringLiteral("15"));
     for (int n = 9; n <= 80; ++n) {

@@ -34,7 +34,8 @@ void WriteDatabase(const Timetable& timetable, bool withRecords) {
     CreateTimetableTables(db, withRecords ? &record : nullptr);
 }
 
-TProgramFixture::TProgramFixture(bool show) {
+TProgramFixture::TProgramFixture(bool show, const TClock* clockInstead, TimeFormat format)
+    : otherClock(clockInstead), timeFormat(std::move(format)) {
     platform.SetPortPresent(0x378);
     Create(show);
 }
@@ -47,8 +48,8 @@ TProgramFixture::~TProgramFixture() {
 void TProgramFixture::Create(bool show) {
     about.reset();
     form.reset();
-    application = std::make_unique<TApplication>(dialogs, clock, TimeFormat::Russian(),
-                                                 QStringLiteral("Zvonar"));
+    application = std::make_unique<TApplication>(
+        dialogs, otherClock != nullptr ? *otherClock : clock, timeFormat, QStringLiteral("Zvonar"));
     // The Russian short date, whatever this machine's locale.
     application->SetShortDateFormatter(
         [](const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); });

@@ -66,12 +66,16 @@ void WriteDatabase(const Timetable& timetable, bool withRecords = true);
 
 // The program's windows over the working folder's Baza.db on a simulated port.
 struct TProgramFixture {
-    explicit TProgramFixture(bool show = true);
+    explicit TProgramFixture(bool show = true, const TClock* clockInstead = nullptr,
+                             TimeFormat format = TimeFormat::Russian());
     ~TProgramFixture();
 
     SimulatedPlatform platform;
     TRecordingDialogs dialogs;
     TFixedClock clock;
+    // What the application gets instead of the fixed clock and the Russian settings.
+    const TClock* otherClock;
+    TimeFormat timeFormat;
     std::unique_ptr<TApplication> application;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<Toprogr> about;

@@ -80,7 +80,7 @@ void PrintTo(const BusyCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class BusySaveTest : public ::testing::TestWithParam<BusyCase> {
+class BusySaveFixture : public ::testing::Test {
   protected:
     // Slot 1 rings at 8:05:00 by the file; slot 2, at 8:05:02, by a flag ticked on screen
     // and not yet saved. The rest are silent morning times.
@@ -111,6 +111,8 @@ class BusySaveTest : public ::testing::TestWithParam<BusyCase> {
     Holder holder;
     std::vector<QTime> rises;
 };
+
+class BusySaveTest : public BusySaveFixture, public ::testing::WithParamInterface<BusyCase> {};
 
 TEST_P(BusySaveTest, TheWindowLivesTheBellsRingAndTheSaveIsWholeOrAbsent) {
     const BusyCase& c = GetParam();
@@ -259,5 +261,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "Закрыть" while the save waits: the program ends at once, and the file keeps none of it.
+TEST_F(BusySaveFixture, EndingTheProgramWhileTheSaveWaitsWritesNothing) {
+    Editor().Edit(80)->setText(QStringLiteral("40"));
+    holder = std::make_unique<TLockHolder>("Baza.db", "", TLockHolder::Kind::Read);
+    const std::string before = FileBytes("Baza.db");
+    QTest::mouseClick(Editor().Button1(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Editor().Button1()->isEnabled(); }, 1000));
+    ASSERT_TRUE(Editor().Saving());
+    program.reset();
+    holder.reset();
+    EXPECT_EQ(FileBytes("Baza.db"), before);
+    EXPECT_EQ(ReadTimetableFile("Baza.db").times.at(39), "7:49:00");
+}
 
 }  // namespace

@@ -16,8 +16,8 @@ void TADOConnection::Open() {
     }
     try {
         // Never OPEN_CREATE: a missing file is an error, not a new empty database.
-        // No busy timeout: the window's thread must never sleep on another program's lock.
         auto db = std::make_unique<SQLite::Database>(fileName_, SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(lockWaitMs_);
         db->exec("PRAGMA synchronous=FULL");
         // SQLite reads the file lazily; reading the schema now turns a file that is not a
         // database, or one locked by another program, into an error here.
@@ -35,6 +35,13 @@ void TADOConnection::Open() {
         opened_ = TFileIdentity::Of(fileName_);
     } catch (const SQLite::Exception& e) {
         throw EDatabaseError(e.what());
+    }
+}
+
+void TADOConnection::WaitForLocks(int milliseconds) {
+    lockWaitMs_ = milliseconds;
+    if (db_) {
+        db_->setBusyTimeout(milliseconds);
     }
 }
 

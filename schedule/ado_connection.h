@@ -11,8 +11,9 @@ class Database;
 }
 
 // The connection to the timetable file. It opens an existing SQLite file read-write and
-// never creates one. It never waits on another program's lock: a statement that meets one
-// fails at once with SQLite's busy error, and the caller decides when to try again.
+// never creates one. Unless told to wait, it never waits on another program's lock: a
+// statement that meets one fails at once with SQLite's busy error, and the caller decides
+// when to try again.
 class TADOConnection {
   public:
     explicit TADOConnection(std::string fileName = "Baza.db");
@@ -24,6 +25,9 @@ class TADOConnection {
     // database or cannot be read (locked). Does nothing when already connected.
     void Open();
     bool Connected() const;
+    // How long statements, Open's included, wait for another program's lock; 0 (the default)
+    // returns at once.
+    void WaitForLocks(int milliseconds);
     // Throws EDatabaseError when not connected.
     SQLite::Database& Database();
 
@@ -40,4 +44,5 @@ class TADOConnection {
     std::string fileName_;
     std::unique_ptr<SQLite::Database> db_;
     std::optional<TFileIdentity> opened_;
+    int lockWaitMs_ = 0;
 };

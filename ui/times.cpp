@@ -206,11 +206,16 @@ void TForm1::CreateMenu() {
 
 void TForm1::OpenStore() {
     // Each component reports its own failure; the program runs on with what is closed.
+    // Before the window shows no bell is due, so the start-up reads may wait out a commit
+    // another program is making; after them the window's thread never waits on the file.
+    constexpr int kStartUpLockWaitMs = 3000;
+    ADOConnection1->WaitForLocks(kStartUpLockWaitMs);
     application_.Guard([this] { ADOConnection1->Open(); });
     application_.Guard([this] { ADOTable1->Open(); });
     application_.Guard([this] { ADOTable2->Open(); });
     storeReport_ = std::make_unique<TStoreReport>(application_, *ADOTable1, *ADOTable2);
     application_.Guard([this] { storeReport_->AtOpen(); });
+    ADOConnection1->WaitForLocks(0);
 }
 
 void TForm1::changeEvent(QEvent* event) {

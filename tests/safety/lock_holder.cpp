@@ -30,8 +30,17 @@ TLockHolder::TLockHolder(const std::string& file, const std::string& statements,
     input_ = toClient[1];
     output_ = fromClient[0];
     // A read transaction holds its shared lock from its first read to its end.
-    Send(kind == Kind::Write ? "BEGIN IMMEDIATE;\n"
-                             : "BEGIN;\nSELECT count(*) FROM sqlite_master;\n");
+    switch (kind) {
+        case Kind::Write:
+            Send("BEGIN IMMEDIATE;\n");
+            break;
+        case Kind::Read:
+            Send("BEGIN;\nSELECT count(*) FROM sqlite_master;\n");
+            break;
+        case Kind::Exclusive:
+            Send("BEGIN EXCLUSIVE;\n");
+            break;
+    }
     Send(statements + "\nSELECT 'held';\n");
     std::string seen;
     char buffer[64];

@@ -5,11 +5,12 @@
 #include <string>
 
 // The sqlite3 command-line client holding a lock on a file until Release, as another program
-// sharing the timetable would: a write lock (BEGIN IMMEDIATE), or a reader's shared lock,
-// which lets a writer begin but not commit.
+// sharing the timetable would: a write lock (BEGIN IMMEDIATE), a reader's shared lock, which
+// lets a writer begin but not commit, or the exclusive lock of a commit, which keeps readers
+// out too.
 class TLockHolder {
   public:
-    enum class Kind { Write, Read };
+    enum class Kind { Write, Read, Exclusive };
 
     // Returns once the client holds the lock; `statements` run inside its transaction.
     explicit TLockHolder(const std::string& file, const std::string& statements = "",

@@ -2,11 +2,14 @@
 // client holds a write lock, and a change the client makes while the program runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "ado_connection.h"
 #include "ado_table.h"
 #include "db_check_box.h"
 #include "lock_holder.h"
@@ -68,6 +71,29 @@ TEST_F(SharingWindowTest, SaveUnderTheClientsLockFailsKeepsTheEntriesAndSucceeds
     EXPECT_EQ(program->dialogs.boxes.size(), 1u);
     EXPECT_EQ(Stored("zvon", "z1"), "9:30:00");
     EXPECT_EQ(Stored("vkl", "r1"), "1");
+}
+
+// Another program's commit at the moment of start-up costs nothing: the start-up reads wait
+// it out, and afterwards the window's thread is back to never waiting on the file.
+TEST(SharingStartUpTest, StartUpDuringAnotherProgramsCommitOpensTheTimetableThenNeverWaits) {
+    TWorkingFolder folder;
+    Timetable t;
+    t.times.at(0) = "7:10:00";
+    WriteDatabase(t);
+    std::unique_ptr<TProgramFixture> program;
+    {
+        TLockHolder holder("Baza.db", "", TLockHolder::Kind::Exclusive);
+        holder.ReleaseAfter(1000);
+        program = std::make_unique<TProgramFixture>();
+    }
+    EXPECT_TRUE(program->dialogs.boxes.empty());
+    EXPECT_EQ(program->form->Times().Fields(0).AsString(), "7:10:00");
+
+    TLockHolder holder("Baza.db", "", TLockHolder::Kind::Exclusive);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(program->form->Connection().Database().exec("SELECT count(*) FROM zvon"),
+                 SQLite::Exception);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST_F(SharingWindowTest, ClientsChangeIsNotSeenAndTheNextSaveWritesAllTimesButOnlyChangedFlags) {

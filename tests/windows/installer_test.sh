@@ -24,7 +24,9 @@ grep -q -F "MUI_PAGE_LICENSE \"$(cd "$(dirname "$0")/../.." && pwd)/LICENSE\"" "
   fail "the licence page does not show LICENSE"
 [ "$(grep -c 'MUI_LANGUAGE "' "$script")" -eq 1 ] && grep -q 'MUI_LANGUAGE "Russian"' "$script" ||
   fail "the installer's pages are not Russian only"
-! grep -q -F 'bin\' "$script" || fail "the installer still names a bin folder"
+# The program the finish page starts, to be found among the installed files below.
+finish_run=$(sed -n "/^ *Function StartInstalledProgram/,/FunctionEnd/ s/.*Exec '\"\$INSTDIR\\\\\(.*\)\"'.*/\1/p" "$script")
+[ -n "$finish_run" ] || fail "the finish page starts no program"
 
 c=$WINEPREFIX/drive_c
 programs="$c/Program Files/zvonar"
@@ -43,7 +45,7 @@ trap 'wine sc stop lptwdmio >/dev/null 2>&1 || true; wine sc delete lptwdmio >/d
 cp "$installer" "$build/tests/windows/LPTWDMIO.SYS" "$work/"
 wine "$work/$(basename "$installer")" /S
 for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe LPTWDMIO.SYS qt.conf \
-  translations/qtbase_ru.qm; do
+  translations/qtbase_ru.qm "$finish_run"; do
   [ -e "$programs/$f" ] || fail "no $f in Program Files\\zvonar"
 done
 [ -s "$data/Baza.db" ] || fail "no first Baza.db in %ProgramData%\\zvonar"

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "bell_output_lock.h"
 #include "lpt_platform.h"
 #include "program.h"
 #include "times.h"
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::fflush(stdout);
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    });
+    }, ParallelPortOutputs());
 }

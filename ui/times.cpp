@@ -28,6 +28,7 @@
 #include "second_timer.h"
 #include "start_banner.h"
 #include "tick_error_reporter.h"
+#include "window_border.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
     // A fixed border: the client area below the menu bar keeps its size.
     adjustSize();
     setFixedSize(size());
+    UseSingleBorder(*this);
     move(167, 72);
 
     ADOConnection1->SetWaitHook([this] { CatchUpTick(); });

@@ -45,7 +45,7 @@ trap 'wine sc stop lptwdmio >/dev/null 2>&1 || true; wine sc delete lptwdmio >/d
 cp "$installer" "$build/tests/windows/LPTWDMIO.SYS" "$work/"
 wine "$work/$(basename "$installer")" /S
 for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe LPTWDMIO.SYS qt.conf \
-  translations/qtbase_ru.qm "$finish_run"; do
+  translations/qtbase_ru.qm fonts/LiberationSans-Bold.ttf "$finish_run"; do
   [ -e "$programs/$f" ] || fail "no $f in Program Files\\zvonar"
 done
 [ -s "$data/Baza.db" ] || fail "no first Baza.db in %ProgramData%\\zvonar"

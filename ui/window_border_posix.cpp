@@ -1,0 +1,4 @@
+#include "window_border.h"
+
+// The window manager draws the frame from the fixed size Qt announces.
+void UseSingleBorder(QWidget& /*window*/) {}

@@ -93,9 +93,18 @@ pictures() {
   rm -rf "$folder"
   mkdir -p "$folder"
   wine "$build/app/zvonar-render.exe" -platform windows "$(winepath -w "$folder")" >/dev/null
+  local differ=()
   for picture in main-schedule main-editor about; do
     mv "$folder/$picture.png" "$folder/windows-$picture.png"
+    cmp -s "$folder/windows-$picture.png" "$top/docs/images/windows-$picture.png" ||
+      differ+=("windows-$picture.png")
   done
+  # The committed pictures are the documentation's: they must be what this build draws.
+  if [ "${#differ[@]}" -gt 0 ]; then
+    echo "windows: docs/images/${differ[*]} differ from what the build draws;" \
+      "look at $folder and copy them into docs/images if they are right" >&2
+    return 1
+  fi
 }
 step pictures pictures
 step installer "$top/tests/windows/installer_test.sh" "$build"

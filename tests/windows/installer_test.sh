@@ -32,6 +32,9 @@ c=$WINEPREFIX/drive_c
 programs="$c/Program Files/zvonar"
 data="$c/ProgramData/zvonar"
 menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+# Wine spells it StartUp.
+startup=$(find "$menu" -maxdepth 1 -type d -iname startup | head -n 1)
+startup=${startup:-$menu/StartUp}
 rm -rf "$programs" "$data"
 
 service_state() {
@@ -50,7 +53,7 @@ for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe LPTWDMIO.SYS q
 done
 [ -s "$data/Baza.db" ] || fail "no first Baza.db in %ProgramData%\\zvonar"
 # Each entry starts the program in the data folder (the link holds it as its working folder).
-for lnk in "$menu/zvonar/Zvonar.lnk" "$menu/Startup/Zvonar.lnk"; do
+for lnk in "$menu/zvonar/Zvonar.lnk" "$startup/Zvonar.lnk"; do
   [ -e "$lnk" ] || fail "no entry $lnk"
   grep -a -q -i 'C:\\ProgramData\\zvonar' <(tr -d '\0' <"$lnk") ||
     fail "the entry $(basename "$(dirname "$lnk")")/Zvonar.lnk does not start in the data folder"
@@ -67,7 +70,7 @@ grep -q -i -F 'C:\Program Files\zvonar\LPTWDMIO.SYS' <<<"$registration" ||
 # A restart: a new server, whose service manager starts what starts with the system.
 wineserver -k
 wineserver -w
-wineserver -p
+wineserver -p </dev/null >/dev/null 2>&1
 wineboot </dev/null >/dev/null 2>&1
 [ "$(service_state)" = RUNNING ] || fail "the driver service is not running after a restart"
 
@@ -86,7 +89,7 @@ done
 for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe LPTWDMIO.SYS; do
   [ ! -e "$programs/$f" ] || fail "$f is still there after the uninstall"
 done
-for lnk in "$menu/zvonar/Zvonar.lnk" "$menu/Startup/Zvonar.lnk"; do
+for lnk in "$menu/zvonar/Zvonar.lnk" "$startup/Zvonar.lnk"; do
   [ ! -e "$lnk" ] || fail "the entry $lnk is still there after the uninstall"
 done
 [ -z "$(service_state)" ] || fail "the driver service is still there after the uninstall: $(service_state)"

@@ -26,9 +26,9 @@ void UseSingleBorder(QWidget& window) {
     }
     const auto handle = reinterpret_cast<HWND>(window.winId());
     const LONG_PTR style = ::GetWindowLongPtrW(handle, GWL_STYLE);
-    ::SetWindowLongPtrW(handle, GWL_STYLE,
-                        (style & ~static_cast<LONG_PTR>(WS_THICKFRAME)) | WS_MINIMIZEBOX |
-                            WS_MAXIMIZEBOX);
+    ::SetWindowLongPtrW(
+        handle, GWL_STYLE,
+        (style & ~static_cast<LONG_PTR>(WS_THICKFRAME)) | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     ::SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }

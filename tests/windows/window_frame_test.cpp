@@ -35,7 +35,8 @@ class WindowFrameTest : public ::testing::Test {
 
 TEST_F(WindowFrameTest, MainWindowHasAFixedSingleBorderWithMinimiseAndMaximise) {
     TProgramFixture program;
-    const auto style = ::GetWindowLongPtrW(reinterpret_cast<HWND>(program.form->winId()), GWL_STYLE);
+    const auto style =
+        ::GetWindowLongPtrW(reinterpret_cast<HWND>(program.form->winId()), GWL_STYLE);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
     EXPECT_EQ(style & WS_THICKFRAME, 0);
     EXPECT_NE(style & WS_MINIMIZEBOX, 0);
@@ -69,10 +70,9 @@ TEST_F(WindowFrameTest, BoldTextsDrawInAFaceThatIsBold) {
         const QFont bold = MsSansSerif(size, true);
         const QFontInfo face(bold);
         const QStringList styles = QFontDatabase::styles(face.family());
-        EXPECT_TRUE(std::any_of(styles.begin(), styles.end(),
-                                [&](const QString& style) {
-                                    return QFontDatabase::bold(face.family(), style);
-                                }))
+        EXPECT_TRUE(std::any_of(
+            styles.begin(), styles.end(),
+            [&](const QString& style) { return QFontDatabase::bold(face.family(), style); }))
             << size << " pt: " << face.family().toStdString() << " has no bold face";
         // The bold face's wider strokes and glyphs.
         const int plainWidth = QFontMetrics(MsSansSerif(size, false)).horizontalAdvance(text);

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QIcon>
 #include <exception>
+#include <memory>
 
 #include "application.h"
+#include "bell_output_lock.h"
 #include "classic_style.h"
 #include "end_watcher.h"
 #include "error_text.h"
@@ -20,13 +22,15 @@
 #include "times.h"
 
 int RunProgram(int argc, char** argv, LptPlatform& platform,
-               const std::function<void(TForm1&)>& started) {
+               const std::function<void(TForm1&)>& started,
+               const std::vector<std::string>& bellOutputs) {
     const TSystemClock clock;
-    return RunProgram(argc, argv, platform, clock, started);
+    return RunProgram(argc, argv, platform, clock, started, bellOutputs);
 }
 
 int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock,
-               const std::function<void(TForm1&)>& started) {
+               const std::function<void(TForm1&)>& started,
+               const std::vector<std::string>& bellOutputs) {
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TMessageBoxDialogs dialogs;
@@ -49,6 +53,18 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
                                "не запускается")
                     .arg(QDir::toNativeSeparators(QDir::currentPath())));
             return application.StartUpCut() ? 0 : 1;
+        }
+        // Nor may a copy from another data folder drive an output this one drives.
+        std::vector<std::unique_ptr<TBellOutputLock>> outputLocks;
+        for (const std::string& output : bellOutputs) {
+            outputLocks.push_back(std::make_unique<TBellOutputLock>(output));
+            if (!outputLocks.back()->Acquired()) {
+                application.ShowException(
+                    QStringLiteral("Программа уже запущена с этим выходом звонка (%1). Вторая "
+                                   "копия не запускается")
+                        .arg(QString::fromStdString(output)));
+                return application.StartUpCut() ? 0 : 1;
+            }
         }
 
         TForm1 Form1(application, platform);

@@ -1,3 +1,4 @@
+#include "bell_output_lock.h"
 #include "command_line.h"
 #include "lpt_platform.h"
 #include "program.h"
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
     if (const auto status = AnswerCommandLine(argc, argv, kHelp)) {
         return *status;
     }
-    return RunProgram(argc, argv, DefaultLptPlatform());
+    return RunProgram(argc, argv, DefaultLptPlatform(), {}, ParallelPortOutputs());
 }

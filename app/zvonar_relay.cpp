@@ -62,5 +62,12 @@ int main(int argc, char** argv) {
         std::printf("zvonar-relay: %s\n", line.c_str());
     }
     std::fflush(stdout);
-    return RunProgram(argc, argv, platform);
+    // A board answers any number of openers: each is locked by its key.
+    std::vector<std::string> outputs;
+    for (int i = 0; i < 3; ++i) {
+        if (const RelayBoard* board = platform.BoardAt(i)) {
+            outputs.push_back("relay-" + board->Key());
+        }
+    }
+    return RunProgram(argc, argv, platform, {}, outputs);
 }

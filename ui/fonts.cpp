@@ -1,8 +1,12 @@
 #include "fonts.h"
 
+#include "bundled_fonts.h"
+
 QFont MsSansSerif(int pointSize, bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"), pointSize);
     font.setBold(bold);
+    // Where "MS Sans Serif" is the bitmap font, which has no bold face, its substitute.
+    font.setStyleStrategy(QFont::ForceOutline);
     return font;
 }
 
@@ -14,6 +18,7 @@ QFont TimesNewRoman(int pointSize, bool bold, bool italic) {
 }
 
 void InstallFontSubstitutes() {
+    LoadBundledFonts();
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"),
                               QStringLiteral("Liberation Serif"));

@@ -6,12 +6,13 @@
 #include "fonts.h"
 #include "form_layout.h"
 #include "maker.h"
+#include "window_border.h"
 
 Toprogr::Toprogr(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("oprogr"));
     setWindowTitle(QStringLiteral("О программе."));
     setFont(MsSansSerif(8));
-    move(4, 74);
+    move(kPlace);
     resize(kWholeSize);
 
     Label1 = AddLabel(this, "Label1", 280, 24, TimesNewRoman(14, true),
@@ -50,10 +51,5 @@ void Toprogr::FitWholeWindow() {
     if (frameFitted_ || !isVisible()) {
         return;
     }
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.isNull()) {
-        return;
-    }
-    frameFitted_ = true;
-    resize(kWholeSize - frame);
+    frameFitted_ = ::FitWholeWindow(*this, QRect(kPlace, kWholeSize));
 }

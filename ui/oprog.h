@@ -12,6 +12,7 @@ class Toprogr : public QWidget {
     // The whole window, frame included, where the window system reports a frame; without one
     // (offscreen) the client area gets this size.
     static constexpr QSize kWholeSize{1011, 654};
+    static constexpr QPoint kPlace{4, 74};
 
     explicit Toprogr(QWidget* parent = nullptr);
 

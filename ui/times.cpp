@@ -29,6 +29,7 @@
 #include "start_banner.h"
 #include "store_report.h"
 #include "tick_error_reporter.h"
+#include "window_border.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
     // A fixed border: the client area below the menu bar keeps its size.
     adjustSize();
     setFixedSize(size());
+    UseSingleBorder(*this);
     move(167, 72);
 
     OpenStore();

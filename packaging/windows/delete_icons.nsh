@@ -1,1 +1,2 @@
   Delete "$SMPROGRAMS\$MUI_TEMP\Zvonar.lnk"
+  Delete "$SMSTARTUP\Zvonar.lnk"

@@ -11,13 +11,7 @@ out=${ZVONAR_WINDOWS_BUILD_DIR:-$top/build-windows}
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 export ZVONAR_JOBS=${ZVONAR_JOBS:-8}
 
-# Runs one step and prints how long it took.
-step() {
-  local name=$1 started=$SECONDS
-  shift
-  "$@"
-  echo "windows: $name: $((SECONDS - started)) s" >&2
-}
+. "$top/scripts/legs/windows/step.sh"
 
 step setup "$top/scripts/setup" windows
 qt=$(step qt "$top/scripts/legs/windows/qt.sh" "$toolchain")
@@ -44,6 +38,7 @@ for _ in $(seq 1 50); do
   [ -s "$out/tmp/display" ] && break
   sleep 0.1
 done
+[ -s "$out/tmp/display" ] || { echo "windows: step 'display' failed: Xvfb gave no display" >&2; exit 1; }
 DISPLAY=:$(cat "$out/tmp/display")
 export DISPLAY
 
@@ -67,13 +62,16 @@ make_prefix() {
   touch "$WINEPREFIX/.made"
 }
 step prefix make_prefix
-# Liberation, the stand-ins of the window fonts, among the system's fonts: the offscreen
-# platform of the window tests reads its fonts from that folder.
-cp /usr/share/fonts/truetype/liberation2/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-wineserver -p
-# Wine's own services start with the session's first program and keep its output open; let
-# that be this one, or ctest waits on them for its tests' output to end.
-wineboot </dev/null >/dev/null 2>&1
+start_session() {
+  # Liberation, the stand-ins of the window fonts, among the system's fonts: the offscreen
+  # platform of the window tests reads its fonts from that folder.
+  cp /usr/share/fonts/truetype/liberation2/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  wineserver -p
+  # Wine's own services start with the session's first program and keep its output open; let
+  # that be this one, or ctest waits on them for its tests' output to end.
+  wineboot </dev/null >/dev/null 2>&1
+}
+step session start_session
 
 # Qt's own toolchain file puts its prefix on the search path and loads ours after it.
 build=$out
@@ -95,9 +93,18 @@ pictures() {
   rm -rf "$folder"
   mkdir -p "$folder"
   wine "$build/app/zvonar-render.exe" -platform windows "$(winepath -w "$folder")" >/dev/null
+  local differ=()
   for picture in main-schedule main-editor about; do
     mv "$folder/$picture.png" "$folder/windows-$picture.png"
+    cmp -s "$folder/windows-$picture.png" "$top/docs/images/windows-$picture.png" ||
+      differ+=("windows-$picture.png")
   done
+  # The committed pictures are the documentation's: they must be what this build draws.
+  if [ "${#differ[@]}" -gt 0 ]; then
+    echo "windows: docs/images/${differ[*]} differ from what the build draws;" \
+      "look at $folder and copy them into docs/images if they are right" >&2
+    return 1
+  fi
 }
 step pictures pictures
 step installer "$top/tests/windows/installer_test.sh" "$build"

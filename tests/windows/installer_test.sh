@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The installer under Wine: a silent install puts the programs into Program Files\zvonar, a
-# Start menu entry and a first Baza.db into the user's data folder; the installed simulator
-# starts there; the uninstaller takes the programs and the entry away and leaves the timetable.
+# The installer under Wine, as an administrator's install with the port driver handed in
+# beside it: the programs go into Program Files\zvonar, the first Baza.db into
+# %ProgramData%\zvonar, the Start menu and autostart entries start the program there, and the
+# driver service is registered to start with the system and is running again after a
+# restart of the session; the installed simulator runs in the data folder; the uninstaller
+# takes the programs, the entries and the service away and leaves the timetable.
 # Usage: installer_test.sh BUILD-DIR (the Windows build, with WINEPREFIX set)
 set -euo pipefail
 build=$1
@@ -10,29 +13,66 @@ installer=$(find "$build" -maxdepth 1 -name 'zvonar-*-win64.exe' | head -n 1)
 [ -n "$installer" ] || { echo "installer: no zvonar-*-win64.exe made" >&2; exit 1; }
 echo "installer: $(basename "$installer"), $(($(stat -c %s "$installer") / 1024 / 1024)) MB"
 
-c=$WINEPREFIX/drive_c
-programs="$c/Program Files/zvonar"
-data="$c/users/$(id -un)/AppData/Local/zvonar"
-entry=$(printf '%s\n' "$c"/ProgramData/Microsoft/Windows/'Start Menu'/Programs/zvonar/Zvonar.lnk \
-  "$c/users/$(id -un)"/AppData/Roaming/Microsoft/Windows/'Start Menu'/Programs/zvonar/Zvonar.lnk)
-rm -rf "$programs" "$data"
-
 fail() {
   echo "installer: $*" >&2
   exit 1
 }
-wine "$installer" /S
-for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe qt.conf translations/qtbase_ru.qm; do
+
+# The installer's script: the licence is the program's own, every page Russian.
+script=$build/_CPack_Packages/win64/NSIS/project.nsi
+grep -q -F "MUI_PAGE_LICENSE \"$(cd "$(dirname "$0")/../.." && pwd)/LICENSE\"" "$script" ||
+  fail "the licence page does not show LICENSE"
+[ "$(grep -c 'MUI_LANGUAGE "' "$script")" -eq 1 ] && grep -q 'MUI_LANGUAGE "Russian"' "$script" ||
+  fail "the installer's pages are not Russian only"
+# The program the finish page starts, to be found among the installed files below.
+finish_run=$(sed -n "/^ *Function StartInstalledProgram/,/FunctionEnd/ s/.*Exec '\"\$INSTDIR\\\\\(.*\)\"'.*/\1/p" "$script")
+[ -n "$finish_run" ] || fail "the finish page starts no program"
+
+c=$WINEPREFIX/drive_c
+programs="$c/Program Files/zvonar"
+data="$c/ProgramData/zvonar"
+menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+# Wine spells it StartUp.
+startup=$(find "$menu" -maxdepth 1 -type d -iname startup | head -n 1)
+startup=${startup:-$menu/StartUp}
+rm -rf "$programs" "$data"
+
+service_state() {
+  wine sc query lptwdmio 2>/dev/null | tr -d '\r' | awk '/STATE/ { print $NF }' || true
+}
+work=$(mktemp -d)
+trap 'wine sc stop lptwdmio >/dev/null 2>&1 || true; wine sc delete lptwdmio >/dev/null 2>&1 || true
+      rm -rf "$work"' EXIT
+[ -z "$(service_state)" ] || fail "the driver service is registered before the install"
+
+cp "$installer" "$build/tests/windows/LPTWDMIO.SYS" "$work/"
+wine "$work/$(basename "$installer")" /S
+for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe LPTWDMIO.SYS qt.conf \
+  translations/qtbase_ru.qm fonts/LiberationSans-Bold.ttf "$finish_run"; do
   [ -e "$programs/$f" ] || fail "no $f in Program Files\\zvonar"
 done
-[ -s "$data/Baza.db" ] || fail "no first Baza.db in the data folder"
-found=""
-while IFS= read -r lnk; do
-  if [ -e "$lnk" ]; then found=$lnk; fi
-done <<<"$entry"
-[ -n "$found" ] || fail "no Start menu entry"
-# The entry starts the program in the data folder (the link holds it as its working folder).
-grep -a -q -i "AppData.Local.zvonar" <(tr -d '\0' <"$found") || fail "the entry's working folder is not the data folder"
+[ -s "$data/Baza.db" ] || fail "no first Baza.db in %ProgramData%\\zvonar"
+# Each entry starts the program in the data folder (the link holds it as its working folder).
+for lnk in "$menu/zvonar/Zvonar.lnk" "$startup/Zvonar.lnk"; do
+  [ -e "$lnk" ] || fail "no entry $lnk"
+  grep -a -q -i 'C:\\ProgramData\\zvonar' <(tr -d '\0' <"$lnk") ||
+    fail "the entry $(basename "$(dirname "$lnk")")/Zvonar.lnk does not start in the data folder"
+done
+
+# SERVICE_AUTO_START, from the program's folder, and started at once.
+key='HKLM\System\CurrentControlSet\Services\lptwdmio'
+registration=$(wine reg query "$key" 2>/dev/null | tr -d '\r' || true)
+grep -q -E 'Start\s+REG_DWORD\s+0x2$' <<<"$registration" ||
+  fail "the driver service does not start with the system: $registration"
+grep -q -i -F 'C:\Program Files\zvonar\LPTWDMIO.SYS' <<<"$registration" ||
+  fail "the driver service is not registered from Program Files\\zvonar: $registration"
+[ "$(service_state)" = RUNNING ] || fail "the driver service was not started: $(service_state)"
+# A restart: a new server, whose service manager starts what starts with the system.
+wineserver -k
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1
+[ "$(service_state)" = RUNNING ] || fail "the driver service is not running after a restart"
 
 # The installed simulator runs the presence test on its ports and keeps running.
 status=0
@@ -46,9 +86,12 @@ for _ in $(seq 1 60); do
   [ -e "$programs/zvonar.exe" ] || break
   sleep 0.5
 done
-for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe; do
+for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe LPTWDMIO.SYS; do
   [ ! -e "$programs/$f" ] || fail "$f is still there after the uninstall"
 done
-[ ! -e "$found" ] || fail "the Start menu entry is still there after the uninstall"
+for lnk in "$menu/zvonar/Zvonar.lnk" "$startup/Zvonar.lnk"; do
+  [ ! -e "$lnk" ] || fail "the entry $lnk is still there after the uninstall"
+done
+[ -z "$(service_state)" ] || fail "the driver service is still there after the uninstall: $(service_state)"
 [ -s "$data/Baza.db" ] || fail "the uninstall took the timetable away"
 echo "installer: installed, ran and uninstalled"

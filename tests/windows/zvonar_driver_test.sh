@@ -2,8 +2,9 @@
 # zvonar.exe end to end on the stand-in driver behind Wine's service manager: started beside
 # LPTWDMIO.SYS on a machine where the driver is not registered yet, it registers the service
 # "lptwdmio" from its own folder, opens the device, and rings a slot through DeviceIoControl
-# (seen by a probe reading the port through the driver); the same start-up lists the ports
-# whose presence test passes: $378 and $278.
+# (seen by a probe reading the port through the driver); meanwhile the same start-up from
+# another data folder is refused, and once the program has ended it lists the ports whose
+# presence test passes: $378 and $278.
 # Usage: zvonar_driver_test.sh ZVONAR BELL-PROBE PORT-LIST NEWDB LPTWDMIO.SYS
 set -euo pipefail
 zvonar=$1
@@ -44,10 +45,17 @@ slot="$(date -d "@$((now + 10))" +%-H:%M:%S) on"
 timeout 90 wine "./$(basename "$zvonar")" >zvonar.txt 2>&1 &
 program=$!
 timeout 90 wine "$probe" 80 | tr -d '\r' >probe.txt || true
+# While it drives the ports, a second copy from another data folder is refused before it
+# touches them: its start-up lists no ports (the refusal waits in its box until it is ended).
+mkdir other
+cp Baza.db other/
+(cd other && timeout 10 wine "../$(basename "$port_list")" | tr -d '\r' >../refused.txt) || true
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 echo "slots from $slot: $(cat probe.txt)"
 grep -q '^rang for' probe.txt || fail "no ring through the driver: $(cat probe.txt zvonar.txt)"
+! grep -q '^ports:' refused.txt ||
+  fail "a second copy from another data folder started on the driven ports: $(cat refused.txt)"
 
 # Wine's sc has no "qc": the service's registration is read from the registry.
 registration=$(wine reg query 'HKLM\System\CurrentControlSet\Services\lptwdmio' /v ImagePath |

@@ -16,12 +16,26 @@ cached_build() {
     local work=$cache/work-$name-$key log=$cache/$name-$key.log src
     rm -rf "$work" "$prefix"
     mkdir -p "$work"
-    (cd "$work" && "$cache_scripts/sources.sh" "$package=$version")
-    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
-    "$build" "$src" "$prefix" "$work" >"$log" 2>&1 || {
-      tail -n 60 "$log" >&2
+    (cd "$work" && "$cache_scripts/sources.sh" "$package=$version") || {
+      echo "$name: fetching Debian's source package $package=$version failed" >&2
       exit 1
     }
+    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+    [ -n "$src" ] || { echo "$name: no $package-* folder in the fetched source" >&2; exit 1; }
+    # errexit inside the build too: called from a condition, it would go on past a failure.
+    local status=0
+    set +e
+    (
+      set -e
+      "$build" "$src" "$prefix" "$work"
+    ) >"$log" 2>&1
+    status=$?
+    set -e
+    if [ "$status" -ne 0 ]; then
+      tail -n 60 "$log" >&2
+      echo "$name: the build failed; its whole output is in $log" >&2
+      exit 1
+    fi
     rm -rf "$work"
     touch "$prefix/.done"
   fi

@@ -1,6 +1,7 @@
 // The program on relay boards: USB HID relay boards if any is plugged in, else the USB-serial
 // boards that relay.conf or the launcher names, else the GPIO line named there. The boards
 // found, and the port each one shows as, are printed at start.
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "relay_platform.h"
 #include "relay_settings.h"
 #include "serial_relay_board.h"
+#include "times.h"
 
 namespace {
 
@@ -53,5 +55,12 @@ int main(int argc, char** argv) {
         std::printf("zvonar-relay: %s\n", line.c_str());
     }
     std::fflush(stdout);
-    return RunProgram(argc, argv, platform);
+    return RunProgram(argc, argv, platform, [&platform](TForm1& form) {
+        // A board that missed a switch (unplugged, a USB reset) gets it once it is back, so
+        // a ring comes late rather than not at all.
+        auto* retry = new QTimer(&form);
+        retry->setObjectName(QStringLiteral("RelayRetryTimer"));
+        QObject::connect(retry, &QTimer::timeout, &form, [&platform] { platform.Retry(); });
+        retry->start(1000);
+    });
 }

@@ -93,7 +93,7 @@ int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool writ
         case kLptDataRegister:
             if (write) {
                 port.Data = value;
-                return port.Board->SetBell((value & kBellBit) != 0);
+                return SwitchBell(port);
             }
             return ReadData(port, value);
         case kLptStatusRegister:
@@ -114,15 +114,34 @@ int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool writ
     }
 }
 
+int RelayPlatform::SwitchBell(Port& port) {
+    const bool on = (port.Data & kBellBit) != 0;
+    const int error = port.Board->SetBell(on);
+    port.Unsent = error != 0;
+    // A failed off may have left the relay closed: only a taken one clears the flag.
+    port.MaybeOn = on || (port.MaybeOn && error != 0);
+    return error;
+}
+
+void RelayPlatform::Retry() {
+    for (Port& port : FPorts) {
+        if (port.Board != nullptr && port.Unsent) {
+            SwitchBell(port);
+        }
+    }
+}
+
 int RelayPlatform::ReadData(Port& port, uint8_t& value) {
+    value = static_cast<uint8_t>((port.Data & ~kBellBit) | (port.MaybeOn ? kBellBit : 0));
     if (!port.Board->CanReadBack()) {
-        value = port.Data;
         return 0;
     }
-    // The bell bit from the board itself; one it cannot report reads as off.
+    // The board may add an on (switched from outside), never take one away.
     bool on = false;
     const int error = port.Board->ReadBell(on);
-    value = static_cast<uint8_t>((port.Data & ~kBellBit) | (error == 0 && on ? kBellBit : 0));
+    if (error == 0 && on) {
+        value |= kBellBit;
+    }
     return error;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "relay_board.h"
@@ -19,6 +20,9 @@ class FakeRelayBoard : public RelayBoard {
     bool On = false;
     int SetError = 0;
     int ReadError = 0;
+    // The state report lies: it reads MisreportOn whatever the relay does.
+    bool Misreport = false;
+    bool MisreportOn = false;
 
     std::string Key() const override { return FKey; }
     std::string Description() const override { return "fake " + FKey; }
@@ -32,7 +36,7 @@ class FakeRelayBoard : public RelayBoard {
     bool CanReadBack() const override { return FReadable; }
     int ReadBell(bool& on) override {
         ++FRecord.Reads;
-        on = On;
+        on = Misreport ? MisreportOn : On;
         return ReadError;
     }
 

@@ -1,12 +1,21 @@
 #include "serial_relay_board.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+// How long a command may wait for the line to take it; four bytes at 9600 baud need 4 ms.
+constexpr std::chrono::milliseconds kSendBound{200};
+
+}  // namespace
 
 SerialRelayBoard::SerialRelayBoard(int fd, std::string path, int bellChannel)
     : FFd(fd), FPath(std::move(path)), FBellChannel(bellChannel) {}
@@ -18,7 +27,8 @@ SerialRelayBoard::~SerialRelayBoard() {
 }
 
 int SerialRelayBoard::OpenTerminal(const std::string& path, int& error) {
-    // O_NONBLOCK for the open only: a modem-control line must not hold it up.
+    // Non-blocking for good: neither a modem-control line at the open nor a stalled adapter
+    // later may hold the window's thread.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
@@ -35,7 +45,7 @@ int SerialRelayBoard::OpenTerminal(const std::string& path, int& error) {
     mode.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
     cfsetispeed(&mode, B9600);
     cfsetospeed(&mode, B9600);
-    if (tcsetattr(fd, TCSANOW, &mode) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    if (tcsetattr(fd, TCSANOW, &mode) != 0) {
         error = errno;
         close(fd);
         return -1;
@@ -62,24 +72,39 @@ std::string SerialRelayBoard::Description() const {
 }
 
 int SerialRelayBoard::Send(int fd, const std::array<uint8_t, 4>& command) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kSendBound;
     size_t sent = 0;
     while (sent < command.size()) {
         const ssize_t n = write(fd, command.data() + sent, command.size() - sent);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (n >= 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
             return errno;
         }
-        sent += static_cast<size_t>(n);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fd, POLLOUT, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            // A half-sent command must not reach the board later, glued to the next one.
+            tcflush(fd, TCOFLUSH);
+            return ETIMEDOUT;
+        }
     }
     return 0;
 }
 
 int SerialRelayBoard::SetBell(bool on) {
     const auto command = Command(FBellChannel, on);
-    if (FFd >= 0 && Send(FFd, command) == 0) {
-        return 0;
+    const int error = FFd >= 0 ? Send(FFd, command) : EBADF;
+    // A stalled line is still there: opening it again would only double the wait.
+    if (error == 0 || error == ETIMEDOUT) {
+        return error;
     }
     // Unplugged, perhaps plugged in again: a path in /dev/serial/by-id leads to it anew.
     if (FFd >= 0) {

@@ -161,4 +161,33 @@ TEST(SerialRelayBoard, ABoardPluggedBackInAtItsPathGetsTheCommand) {
     EXPECT_EQ(second.Received(), (Bytes{0xA0, 0x01, 0x01, 0xA2, 0xA0, 0x01, 0x00, 0xA1}));
 }
 
+TEST(SerialRelayBoard, ALineThatStopsTakingBytesFailsTheSwitchAndTheOffFollowsOnceItMoves) {
+    Pty pty;
+    ASSERT_FALSE(pty.Path.empty());
+    std::vector<std::string> problems;
+    RelayPlatform platform(OpenSerialRelayBoards({pty.Path}, 1, problems));
+    TLptPortConnection connection(platform);
+    ASSERT_TRUE(connection.PortPresent(0));
+    pty.Received();
+
+    const Bytes on = {0xA0, 0x01, 0x01, 0xA2};
+    const Bytes off = {0xA0, 0x01, 0x00, 0xA1};
+    ASSERT_TRUE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04));
+    EXPECT_EQ(pty.Received(), on);
+
+    // The adapter stalls after the ring's on: the stop tick's off gives up instead of hanging.
+    ASSERT_EQ(tcflow(pty.Terminal, TCOOFF), 0);
+    EXPECT_FALSE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x00));
+    EXPECT_EQ(platform.GetLastError(), static_cast<uint32_t>(ETIMEDOUT));
+    platform.Retry();
+    // Still owed an off: the line reads on for the end.
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x04);
+
+    // It moves again: the next retry sends one whole off, nothing of the stalled ones.
+    ASSERT_EQ(tcflow(pty.Terminal, TCOON), 0);
+    platform.Retry();
+    EXPECT_EQ(pty.Received(), off);
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x00);
+}
+
 }  // namespace

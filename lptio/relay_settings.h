@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,12 +13,17 @@
 //   gpio = gpiochip0:17     ZVONAR_RELAY_GPIO      a GPIO line: chip name or path, line offset
 struct RelaySettings {
     static constexpr const char* kFileName = "relay.conf";
+    // A larger file is no settings file: it is refused whole.
+    static constexpr size_t kMaxFileSize = 64 * 1024;
+    // Problems named one by one; the rest are counted in one more line.
+    static constexpr size_t kMaxProblems = 10;
 
     int BellChannel = 1;
     std::vector<std::string> SerialDevices;
     std::string GpioChip;  // empty: no GPIO line
     unsigned GpioLine = 0;
-    // What was not understood, one line each; the settings then keep their defaults there.
+    // What was not understood, one line each, with control bytes escaped; the settings then
+    // keep their defaults there.
     std::vector<std::string> Problems;
 
     // fileText: the file's text, empty when there is none; environment: a variable's value

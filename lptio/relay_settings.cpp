@@ -1,7 +1,9 @@
 #include "relay_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -74,6 +76,93 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned long& numb
     return number <= max;
 }
 
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool ParseFrame(const std::string& text, ModbusTarget& target) {
+    if (text.size() != 3 || text[0] < '5' || text[0] > '8' ||
+        std::string("NEO").find(text[1]) == std::string::npos ||
+        (text[2] != '1' && text[2] != '2')) {
+        return false;
+    }
+    target.DataBits = text[0] - '0';
+    target.Parity = text[1];
+    target.StopBits = text[2] - '0';
+    return true;
+}
+
+// "DEVICE [BAUD] [FRAME] [address N]"; empty on success, else what is wrong.
+std::string ParseModbusRtu(const std::string& value, ModbusTarget& target) {
+    const auto words = Words(value);
+    const std::string wrong = "a Modbus board is DEVICE [BAUD] [8N1] [address 1-247]";
+    if (words.empty()) {
+        return wrong;
+    }
+    target.Device = words[0];
+    size_t i = 1;
+    unsigned long number = 0;
+    if (i < words.size() && ParseNumber(words[i], 4000000, number)) {
+        static const unsigned long kBauds[] = {1200,  2400,  4800,   9600,  19200,
+                                               38400, 57600, 115200, 230400};
+        if (std::find(std::begin(kBauds), std::end(kBauds), number) == std::end(kBauds)) {
+            return "the baud rate " + words[i] + " is not one of 1200 to 230400";
+        }
+        target.Baud = static_cast<int>(number);
+        ++i;
+    }
+    if (i < words.size() && ParseFrame(words[i], target)) {
+        ++i;
+    }
+    // 248-255 are reserved on a serial line, and libmodbus refuses them.
+    if (i + 2 == words.size() && words[i] == "address" && ParseNumber(words[i + 1], 247, number) &&
+        number >= 1) {
+        target.Unit = static_cast<int>(number);
+        i += 2;
+    }
+    return i == words.size() ? std::string() : wrong;
+}
+
+// "HOST[:PORT] [unit N]"; a host with colons of its own (IPv6) goes in brackets.
+std::string ParseModbusTcp(const std::string& value, ModbusTarget& target) {
+    const auto words = Words(value);
+    const std::string wrong = "a Modbus TCP board is HOST[:PORT] [unit 0-255]";
+    if (words.empty() || (words.size() != 1 && words.size() != 3)) {
+        return wrong;
+    }
+    std::string host = words[0];
+    const auto bracket = host.find(']');
+    const auto colon = host.rfind(':');
+    unsigned long number = 0;
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        if (!ParseNumber(host.substr(colon + 1), 65535, number) || number == 0) {
+            return wrong;
+        }
+        target.Port = host.substr(colon + 1);
+        host.resize(colon);
+    }
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    if (host.empty() || host.find_first_of("[]") != std::string::npos) {
+        return wrong;
+    }
+    target.Device = host;
+    target.Tcp = true;
+    if (words.size() == 3) {
+        if (words[1] != "unit" || !ParseNumber(words[2], 255, number)) {
+            return wrong;
+        }
+        target.Unit = static_cast<int>(number);
+    }
+    return std::string();
+}
+
 void Apply(RelaySettings& settings, const std::string& key, const std::string& value,
            const std::string& where) {
     if (key == "channel") {
@@ -100,6 +189,18 @@ void Apply(RelaySettings& settings, const std::string& key, const std::string& v
         } else {
             settings.GpioChip = value.substr(0, colon);
             settings.GpioLine = static_cast<unsigned>(line);
+        }
+    } else if (key == "modbus" || key == "modbus-tcp") {
+        ModbusTarget target;
+        const std::string problem =
+            key == "modbus" ? ParseModbusRtu(value, target) : ParseModbusTcp(value, target);
+        if (value.empty()) {
+            settings.Problems.push_back(where + ": no Modbus board named");
+        } else if (problem.empty()) {
+            settings.ModbusBoards.push_back(target);
+        } else {
+            settings.Problems.push_back(where + ": " + problem + ", not \"" + Escaped(value) +
+                                        "\"");
         }
     } else {
         settings.Problems.push_back(where + ": unknown setting \"" + Escaped(key) + "\"");

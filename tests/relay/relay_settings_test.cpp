@@ -141,4 +141,56 @@ TEST(RelaySettings, LoadReadsNoMoreThanTheBound) {
     EXPECT_EQ(s.BellChannel, 1);
 }
 
+TEST(RelaySettings, ModbusBoards) {
+    const RelaySettings s = Parse(
+        "modbus = /dev/serial/by-id/usb-1a86-port0\n"
+        "modbus = /dev/ttyUSB1 19200 8E2 address 17\n"
+        "modbus = /dev/ttyUSB2 address 247\n"
+        "modbus-tcp = 10.0.0.7\n"
+        "modbus-tcp = relay.school.lan:5020 unit 0\n"
+        "modbus-tcp = [fe80::1]:502 unit 255\n");
+    EXPECT_TRUE(s.Problems.empty()) << s.Problems.front();
+    ASSERT_EQ(s.ModbusBoards.size(), 6U);
+    const auto text = [](const ModbusTarget& t) {
+        return (t.Tcp ? "tcp " : "rtu ") + t.Device + " " + t.Port + " " + std::to_string(t.Baud) +
+               " " + std::to_string(t.DataBits) + t.Parity + std::to_string(t.StopBits) + " " +
+               std::to_string(t.Unit);
+    };
+    const Paths expected = {
+        "rtu /dev/serial/by-id/usb-1a86-port0 502 9600 8N1 1",
+        "rtu /dev/ttyUSB1 502 19200 8E2 17",
+        "rtu /dev/ttyUSB2 502 9600 8N1 247",
+        "tcp 10.0.0.7 502 9600 8N1 1",
+        "tcp relay.school.lan 5020 9600 8N1 0",
+        "tcp fe80::1 502 9600 8N1 255",
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(text(s.ModbusBoards[i]), expected[i]);
+    }
+
+    const char* const rtu = "a Modbus board is DEVICE [BAUD] [8N1] [address 1-247]";
+    const char* const tcp = "a Modbus TCP board is HOST[:PORT] [unit 0-255]";
+    const std::pair<std::string, std::string> wrong[] = {
+        {"modbus = /dev/ttyUSB0 address 0", rtu},
+        {"modbus = /dev/ttyUSB0 address 255", rtu},
+        {"modbus = /dev/ttyUSB0 9N1", rtu},
+        {"modbus = /dev/ttyUSB0 9600 8N1 unit", rtu},
+        {"modbus = /dev/ttyUSB0 9601", "the baud rate 9601 is not one of 1200 to 230400"},
+        {"modbus-tcp = 10.0.0.7:0", tcp},
+        {"modbus-tcp = 10.0.0.7:70000", tcp},
+        {"modbus-tcp = 10.0.0.7 unit 256", tcp},
+        {"modbus-tcp = 10.0.0.7 address 1", tcp},
+        {"modbus-tcp = :502", tcp},
+    };
+    for (const auto& [line, problem] : wrong) {
+        const RelaySettings bad = Parse(line);
+        const std::string value = line.substr(line.find('=') + 2);
+        EXPECT_TRUE(bad.ModbusBoards.empty()) << line;
+        EXPECT_EQ(bad.Problems,
+                  (Paths{"relay.conf line 1: " + problem + ", not \"" + value + "\""}))
+            << line;
+    }
+    EXPECT_EQ(Parse("modbus-tcp =").Problems, (Paths{"relay.conf line 1: no Modbus board named"}));
+}
+
 }  // namespace

@@ -19,6 +19,10 @@ struct FakeHid : HidFeatureDevice {
         std::vector<Report> Sent;
         Report Reply;  // what a get answers, report number included
         bool Fails = false;
+        // A firmware that answers only the read by report number 1, as the kernel hands
+        // such an answer over: without the number byte.
+        bool OnlyNumberOne = false;
+        std::vector<uint8_t> Asked;  // the report numbers of the gets
     };
     explicit FakeHid(Shared& shared) : S(shared) {}
     int SendFeatureReport(const uint8_t* data, size_t length) override {
@@ -26,8 +30,14 @@ struct FakeHid : HidFeatureDevice {
         return S.Fails ? -1 : static_cast<int>(length);
     }
     int GetFeatureReport(uint8_t* data, size_t length) override {
-        if (S.Fails) {
+        S.Asked.push_back(data[0]);
+        if (S.Fails || (S.OnlyNumberOne && data[0] != 1)) {
             return -1;
+        }
+        if (S.OnlyNumberOne) {
+            const size_t n = std::min(length, S.Reply.size() - 1);
+            std::memcpy(data, S.Reply.data() + 1, n);
+            return static_cast<int>(n);
         }
         const size_t n = std::min(length, S.Reply.size());
         std::memcpy(data, S.Reply.data(), n);
@@ -169,6 +179,62 @@ TEST(HidRelayBoard, ChannelCountOfTheProductString) {
     for (const auto& [product, channels] : cases) {
         EXPECT_EQ(HidRelayBoard::ChannelsOfProduct(product), channels) << product;
     }
+}
+
+TEST(HidRelayBoard, AFirmwareThatAnswersReportNumberOneIsReadAndRemembered) {
+    FakeHid::Shared shared;
+    shared.Reply = StateReport("ABCDE", 0x02);
+    shared.OnlyNumberOne = true;
+    auto board = MakeBoard(shared, 2);
+    EXPECT_EQ(board->Key(), "ABCDE");
+    bool on = false;
+    EXPECT_EQ(board->ReadBell(on), 0);
+    EXPECT_TRUE(on);
+    EXPECT_EQ(board->ReadBell(on), 0);
+    // The serial's read at the open asks 0 then 1; the board's own reads learn 1 and keep it.
+    EXPECT_EQ(shared.Asked, (std::vector<uint8_t>{0, 1, 0, 1, 1}));
+
+    // A short answer to 0 is no answer either.
+    FakeHid::Shared shortAnswer;
+    shortAnswer.Reply = Report{0x00, 0x41, 0x42};
+    auto other = MakeBoard(shortAnswer, 1);
+    EXPECT_EQ(other->ReadBell(on), EIO);
+    EXPECT_EQ(shortAnswer.Asked, (std::vector<uint8_t>{0, 1, 0, 1}));
+}
+
+TEST(HidRelayBoard, BoardsSharingASerialAreKeyedAndFoundAgainByPath) {
+    FakeHid::Shared a;
+    FakeHid::Shared b;
+    FakeHid::Shared c;
+    a.Reply = b.Reply = StateReport("11111", 0);
+    c.Reply = StateReport("22222", 0);
+    std::vector<std::string> asked;
+    const HidRelayBoard::Reopen reopen = [&asked](const std::string& serial, std::string& path) {
+        asked.push_back("'" + serial + "' " + path);
+        return std::unique_ptr<HidFeatureDevice>();
+    };
+    HidRelayBoard first(std::make_unique<FakeHid>(a), "/dev/hidraw4", 1, reopen);
+    HidRelayBoard second(std::make_unique<FakeHid>(b), "/dev/hidraw1", 1, reopen);
+    HidRelayBoard third(std::make_unique<FakeHid>(c), "/dev/hidraw2", 1, reopen);
+    std::vector<std::string> problems;
+    KeySharedSerialsByPath({&first, &second, &third}, problems);
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "USB HID: the boards at /dev/hidraw4 /dev/hidraw1 share the serial "
+                            "11111: they are placed and found again by their paths"}));
+    EXPECT_EQ(first.Key(), "/dev/hidraw4");
+    EXPECT_EQ(second.Key(), "/dev/hidraw1");
+    EXPECT_EQ(third.Key(), "22222");
+    EXPECT_EQ(first.Description(),
+              "USB HID relay board serial 11111 (shared: known by path) at "
+              "/dev/hidraw4, bell on channel 1");
+
+    // Unplugged: it is looked for at its own path only, never by the serial its twin has.
+    a.Fails = true;
+    c.Fails = true;
+    EXPECT_EQ(first.SetBell(true), EIO);
+    EXPECT_EQ(third.SetBell(true), EIO);
+    EXPECT_EQ(asked, (std::vector<std::string>{"'' /dev/hidraw4", "'22222' /dev/hidraw2"}));
+    EXPECT_TRUE(b.Sent.empty());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <set>
 #include <utility>
 
+#include "hid_output_relay_board.h"
+
 namespace {
 
 constexpr uint8_t kSwitchOn = 0xFF;
@@ -31,6 +33,9 @@ class HidapiFeatureDevice : public HidFeatureDevice {
     }
     int GetFeatureReport(uint8_t* data, size_t length) override {
         return hid_get_feature_report(FDevice, data, length);
+    }
+    int WriteOutputReport(const uint8_t* data, size_t length) override {
+        return hid_write(FDevice, data, length);
     }
 
   private:
@@ -178,18 +183,27 @@ void KeySharedSerialsByPath(const std::vector<HidRelayBoard*>& boards,
 
 namespace {
 
-// The boards of this kind that the hidraw devices show now: path and product.
-std::vector<std::pair<std::string, std::string>> ListBoards() {
+// The hidraw devices with these IDs now: path and product.
+std::vector<std::pair<std::string, std::string>> ListDevices(uint16_t vendor, uint16_t product) {
     std::vector<std::pair<std::string, std::string>> list;
-    hid_device_info* found = hid_enumerate(HidRelayBoard::kVendorId, HidRelayBoard::kProductId);
+    hid_device_info* found = hid_enumerate(vendor, product);
     for (const hid_device_info* info = found; info != nullptr; info = info->next) {
-        const std::string product = Narrow(info->product_string);
-        // Other devices share these IDs.
-        if (product.rfind(HidRelayBoard::kProductPrefix, 0) == 0) {
-            list.emplace_back(info->path, product);
-        }
+        list.emplace_back(info->path, Narrow(info->product_string));
     }
     hid_free_enumeration(found);
+    return list;
+}
+
+bool IsRelayProduct(const std::string& product) {
+    // Other devices share these IDs.
+    return product.rfind(HidRelayBoard::kProductPrefix, 0) == 0;
+}
+
+std::vector<std::pair<std::string, std::string>> ListBoards() {
+    auto list = ListDevices(HidRelayBoard::kVendorId, HidRelayBoard::kProductId);
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const auto& device) { return !IsRelayProduct(device.second); }),
+               list.end());
     return list;
 }
 
@@ -258,5 +272,29 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
     }
     KeySharedSerialsByPath(all, problems);
     std::move(found.begin(), found.end(), std::back_inserter(boards));
+
+    for (const auto& model : HidOutputRelayBoard::Models()) {
+        for (const auto& device : ListDevices(model.VendorId, model.ProductId)) {
+            const std::string& path = device.first;
+            auto opened = OpenPath(path);
+            if (opened == nullptr) {
+                problems.push_back("USB HID: cannot open " + path + ": " +
+                                   Narrow(hid_error(nullptr)));
+                continue;
+            }
+            boards.push_back(std::make_unique<HidOutputRelayBoard>(
+                std::move(opened), model, path, bellChannel,
+                [](const std::string& at) { return OpenPath(at); }));
+        }
+    }
+    // A device with a relay board's IDs that is none of these: say what it is, so that the
+    // bare "no relay board found" is not all the operator hears.
+    for (const auto& [path, product] :
+         ListDevices(HidRelayBoard::kVendorId, HidRelayBoard::kProductId)) {
+        if (!IsRelayProduct(product)) {
+            problems.push_back("USB HID: " + path + " (16c0:05df, product \"" + product +
+                               "\") is not a relay board this program drives");
+        }
+    }
     return boards;
 }

@@ -10,13 +10,14 @@
 
 #include "relay_board.h"
 
-// The feature-report transfers of one opened HID device. A buffer starts with the report
-// number. Results are byte counts, or -1 on failure.
+// The report transfers of one opened HID device. A buffer starts with the report number.
+// Results are byte counts, or -1 on failure.
 class HidFeatureDevice {
   public:
     virtual ~HidFeatureDevice() = default;
     virtual int SendFeatureReport(const uint8_t* data, size_t length) = 0;
     virtual int GetFeatureReport(uint8_t* data, size_t length) = 0;
+    virtual int WriteOutputReport(const uint8_t* data, size_t length) = 0;
 };
 
 // A USB HID relay board (16c0:05df, product "USBRelayN"): one 8-byte feature report. Sent:

@@ -176,8 +176,9 @@ void KeySharedSerialsByPath(const std::vector<HidRelayBoard*>& boards,
             problem += " " + board->Path();
             board->KeyByPath();
         }
-        problems.push_back(problem + " share the serial " + serial +
-                           ": they are placed and found again by their paths");
+        problem += " share the serial " + serial;
+        problem += ": they are placed and found again by their paths";
+        problems.push_back(problem);
     }
 }
 
@@ -267,6 +268,7 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
             std::make_unique<HidRelayBoard>(std::move(device), path, bellChannel, reopen));
     }
     std::vector<HidRelayBoard*> all;
+    all.reserve(found.size());
     for (const auto& board : found) {
         all.push_back(board.get());
     }
@@ -292,8 +294,10 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
     for (const auto& [path, product] :
          ListDevices(HidRelayBoard::kVendorId, HidRelayBoard::kProductId)) {
         if (!IsRelayProduct(product)) {
-            problems.push_back("USB HID: " + path + " (16c0:05df, product \"" + product +
-                               "\") is not a relay board this program drives");
+            std::string problem = "USB HID: " + path;
+            problem += " (16c0:05df, product \"" + product;
+            problem += "\") is not a relay board this program drives";
+            problems.push_back(problem);
         }
     }
     return boards;

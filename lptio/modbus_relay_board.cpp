@@ -54,7 +54,7 @@ std::string NameOf(const ModbusTarget& target) {
 
 }  // namespace
 
-ModbusRelayBoard::ModbusRelayBoard(_modbus* context, const ModbusTarget& target, int bellChannel)
+ModbusRelayBoard::ModbusRelayBoard(modbus_t* context, const ModbusTarget& target, int bellChannel)
     : FContext(context), FTcp(target.Tcp), FName(NameOf(target)), FBellChannel(bellChannel) {
     modbus_set_slave(FContext, target.Unit);
     modbus_set_response_timeout(FContext, 0, kResponseMilliseconds * 1000);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <modbus/modbus.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "relay_board.h"
 #include "relay_settings.h"
-
-struct _modbus;
 
 // A Modbus relay board, on a serial line (RTU) or on the network (TCP), through libmodbus:
 // the bell channel n is coil n-1, switched with function 05 and read back with function 01.
@@ -18,7 +18,7 @@ class ModbusRelayBoard : public RelayBoard {
     static constexpr int kResponseMilliseconds = 200;
 
     // context: a new libmodbus context, owned from now on.
-    ModbusRelayBoard(_modbus* context, const ModbusTarget& target, int bellChannel);
+    ModbusRelayBoard(modbus_t* context, const ModbusTarget& target, int bellChannel);
     ~ModbusRelayBoard() override;
     ModbusRelayBoard(const ModbusRelayBoard&) = delete;
     ModbusRelayBoard& operator=(const ModbusRelayBoard&) = delete;
@@ -40,7 +40,7 @@ class ModbusRelayBoard : public RelayBoard {
     int Call(const Request& request);
     int Connect();
 
-    _modbus* FContext;
+    modbus_t* FContext;
     bool FConnected = false;
     bool FTcp;
     std::string FName;

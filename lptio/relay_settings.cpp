@@ -100,7 +100,7 @@ bool ParseFrame(const std::string& text, ModbusTarget& target) {
 // "DEVICE [BAUD] [FRAME] [address N]"; empty on success, else what is wrong.
 std::string ParseModbusRtu(const std::string& value, ModbusTarget& target) {
     const auto words = Words(value);
-    const std::string wrong = "a Modbus board is DEVICE [BAUD] [8N1] [address 1-247]";
+    const char* const wrong = "a Modbus board is DEVICE [BAUD] [8N1] [address 1-247]";
     if (words.empty()) {
         return wrong;
     }
@@ -131,7 +131,7 @@ std::string ParseModbusRtu(const std::string& value, ModbusTarget& target) {
 // "HOST[:PORT] [unit N]"; a host with colons of its own (IPv6) goes in brackets.
 std::string ParseModbusTcp(const std::string& value, ModbusTarget& target) {
     const auto words = Words(value);
-    const std::string wrong = "a Modbus TCP board is HOST[:PORT] [unit 0-255]";
+    const char* const wrong = "a Modbus TCP board is HOST[:PORT] [unit 0-255]";
     if (words.empty() || (words.size() != 1 && words.size() != 3)) {
         return wrong;
     }

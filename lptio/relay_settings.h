@@ -31,7 +31,7 @@ struct ModbusTarget {
 struct RelaySettings {
     static constexpr const char* kFileName = "relay.conf";
     // A larger file is no settings file: it is refused whole.
-    static constexpr size_t kMaxFileSize = 64 * 1024;
+    static constexpr size_t kMaxFileSize = size_t{64} * 1024;
     // Problems named one by one; the rest are counted in one more line.
     static constexpr size_t kMaxProblems = 10;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <modbus/modbus.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -7,9 +9,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct _modbus;
-struct _modbus_mapping_t;
 
 // A Modbus relay board with eight coils in a thread, served by libmodbus's own server side:
 // over TCP on 127.0.0.1, or over RTU on the far side of a pseudo-terminal.
@@ -41,8 +40,8 @@ class ModbusTestServer {
     void ServeConnection();
     void Start();
 
-    _modbus* FContext = nullptr;
-    _modbus_mapping_t* FMapping = nullptr;
+    modbus_t* FContext = nullptr;
+    modbus_mapping_t* FMapping = nullptr;
     int FListen = -1;    // TCP
     int FMaster = -1;    // RTU
     int FTerminal = -1;  // RTU: kept open so that the line lives while the client reopens it

@@ -10,10 +10,18 @@
 //     HOW       "killed": the program is ended during the ring, so STOP is the end's second;
 //               "unplugged": the board goes away before the ring, which it does not see;
 //               "replugged": the board comes back after the program's start, which it did
-//               not see; "other": another device on the same IDs, which must get nothing
+//               not see; "other": another device on the same IDs, which must get nothing;
+//               "zeros": its state report reads every relay off, whatever they are (a board
+//               whose read-back lies), and "zeros-killed" the same, ended during the ring
+//   relay_board_guest measure
+//     a board that never answers a get: how long the kernel lets hidraw's feature-report read
+//     wait, the bound of every HID call the program makes
 #include <fcntl.h>
+#include <linux/hidraw.h>
 #include <linux/uhid.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,9 +95,68 @@ bool Send(int fd, const uhid_event& event) {
     return write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
 }
 
+uhid_event CreateEvent(const char* name) {
+    uhid_event create{};
+    create.type = UHID_CREATE2;
+    std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
+                  "%s", name);
+    std::snprintf(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
+                  "usb-0000:00:1d.0-1/input0");
+    create.u.create2.rd_size = sizeof kReportDescriptor;
+    create.u.create2.bus = BUS_USB;
+    create.u.create2.vendor = 0x16C0;
+    create.u.create2.product = 0x05DF;
+    create.u.create2.version = 0x0100;
+    std::memcpy(create.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
+    return create;
+}
+
+int Measure() {
+    const int fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
+    if (fd < 0 || !Send(fd, CreateEvent("USBRelay1"))) {
+        Check(false, std::string("a silent board through /dev/uhid: ") + std::strerror(errno));
+        return 1;
+    }
+    const pid_t reader = fork();
+    if (reader == 0) {
+        int device = -1;
+        for (int i = 0; i < 50 && device < 0; ++i, usleep(100000)) {
+            device = open("/dev/hidraw0", O_RDWR);
+        }
+        uint8_t report[9] = {};
+        const double start = Now(CLOCK_MONOTONIC);
+        const int result = ioctl(device, HIDIOCGFEATURE(sizeof report), report);
+        const int error = errno;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "a feature-report read the board never answers fails after %.2f s (%s)",
+                      Now(CLOCK_MONOTONIC) - start, result < 0 ? std::strerror(error) : "answered");
+        Check(result < 0, text);
+        std::fflush(stdout);
+        _exit(failures == 0 ? 0 : 1);
+    }
+    // Takes every event and answers none.
+    int status = 0;
+    while (waitpid(reader, &status, WNOHANG) == 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) == 1) {
+            uhid_event in{};
+            (void)!read(fd, &in, sizeof in);
+        }
+    }
+    uhid_event destroy{};
+    destroy.type = UHID_DESTROY;
+    Send(fd, destroy);
+    close(fd);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "measure") == 0) {
+        return Measure();
+    }
     if (argc < 6) {
         std::fprintf(stderr, "usage: relay_board_guest CHANNELS SERIAL BELL RING STOP [killed]\n");
         return 2;
@@ -100,7 +167,8 @@ int main(int argc, char** argv) {
     const int ring = SecondOf(argv[4]);
     const int stop = SecondOf(argv[5]);
     const std::string how = argc > 6 ? argv[6] : "";
-    const bool killed = how == "killed";
+    const bool killed = how == "killed" || how == "zeros-killed";
+    const bool zeros = how.rfind("zeros", 0) == 0;
 
     std::signal(SIGTERM, OnTerm);
     const int fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
@@ -108,28 +176,14 @@ int main(int argc, char** argv) {
         Check(false, std::string("open /dev/uhid: ") + std::strerror(errno));
         return 1;
     }
-    uhid_event create{};
-    create.type = UHID_CREATE2;
-    if (how == "other") {
-        std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
-                      "Vendor HID device");
-    } else {
-        std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
-                      "USBRelay%d", channels);
-    }
-    std::snprintf(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
-                  "usb-0000:00:1d.0-1/input0");
-    create.u.create2.rd_size = sizeof kReportDescriptor;
-    create.u.create2.bus = BUS_USB;
-    create.u.create2.vendor = 0x16C0;
-    create.u.create2.product = 0x05DF;
-    create.u.create2.version = 0x0100;
-    std::memcpy(create.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
+    const std::string product =
+        how == "other" ? "Vendor HID device" : "USBRelay" + std::to_string(channels);
+    const uhid_event create = CreateEvent(product.c_str());
     if (!Send(fd, create)) {
         Check(false, std::string("UHID_CREATE2: ") + std::strerror(errno));
         return 1;
     }
-    std::printf("relay board %s serial %s is up\n", create.u.create2.name, serial.c_str());
+    std::printf("relay board %s serial %s is up\n", product.c_str(), serial.c_str());
     std::fflush(stdout);
 
     uint8_t states = 0;
@@ -156,7 +210,7 @@ int main(int argc, char** argv) {
                 // As hidraw hands it on: the report number, then the report.
                 uint8_t* data = out.u.get_report_reply.data;
                 std::memcpy(data + 1, serial.data(), std::min<size_t>(serial.size(), 5));
-                data[8] = states;
+                data[8] = zeros ? 0 : states;
                 out.u.get_report_reply.size = 9;
             }
             Send(fd, out);

@@ -1,6 +1,7 @@
 #!/bin/busybox sh
 # The guest's init: loads the kernel's HID drivers, makes a relay board through /dev/uhid and
-# lets zvonar-relay ring one slot on it, twice: through the stop tick, and ended mid-ring.
+# lets zvonar-relay ring one slot on it: through the stop tick, and ended mid-ring, each also
+# on a board whose state report reads every relay off.
 /bin/busybox --install -s /bin
 mount -t proc proc /proc
 mount -t sysfs sys /sys
@@ -32,7 +33,7 @@ until_clock() {
 ring() {
   name=$1 channels=$2 serial=$3 bell=$4 end=$5 killed=$6
   stop=08:00:10
-  [ "$killed" = killed ] && stop=$end
+  case $killed in *killed) stop=$end ;; esac
   # The slot is at 08:00:05; the program starts well before it, as slow as an emulator is.
   date -s "2026-09-01 07:59:35" >/dev/null
   /bin/relay_board_guest "$channels" "$serial" "$bell" 08:00:05 "$stop" "$killed" &
@@ -61,6 +62,8 @@ ring() {
 
 ring through-stop 2 ZVNR1 1 08:00:13 ""
 ring ended-mid-ring 4 ZVNR2 3 08:00:07 killed
+ring reads-zeros 2 ZVNR4 1 08:00:13 zeros
+ring zeros-ended-mid-ring 2 ZVNR5 2 08:00:07 zeros-killed
 
 # The board is unplugged after the start and plugged in again at another node (another
 # device on the same IDs took its old one): the program finds it by its serial and rings.
@@ -92,6 +95,10 @@ check "replugged: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0
 kill -TERM $board $other
 wait $board
 wait $other
+
+# How long the kernel lets a feature report wait on a board that does not answer.
+for i in $(seq 50); do [ -e /dev/hidraw0 ] || break; sleep 0.1; done
+/bin/relay_board_guest measure
 
 echo "ZV DONE"
 poweroff -f

@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "modbus_test_server.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -73,7 +75,9 @@ class RelayProgram : public testing::Test {
             }
             setenv("LC_ALL", "C", 1);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("ZVONAR_RELAY_SERIAL", path_.c_str(), 1);
+            if (!modbus_) {
+                setenv("ZVONAR_RELAY_SERIAL", path_.c_str(), 1);
+            }
             setenv("LD_PRELOAD", library_.c_str(), 1);
             setenv("FAKETIME", "@2024-03-05 07:59:57", 1);
             setenv("FAKETIME_NO_CACHE", "1", 1);
@@ -119,7 +123,22 @@ class RelayProgram : public testing::Test {
         return false;
     }
 
+    // Polls until the coil reads on, and returns when.
+    bool WaitForCoil(const ModbusTestServer& server, bool on, std::chrono::seconds within,
+                     Clock::time_point& when) {
+        const auto deadline = Clock::now() + within;
+        while (Clock::now() < deadline) {
+            if (server.Coil(0) == on) {
+                when = Clock::now();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     TScratchFolder folder_;
+    bool modbus_ = false;
     std::string library_;
     std::string path_;
     int master_ = -1;
@@ -148,6 +167,24 @@ TEST_F(RelayProgram, AnOffTheStalledAdapterDidNotTakeAtTheStopTickFollowsOnceItM
     ASSERT_EQ(tcflow(terminal_, TCOON), 0);
     EXPECT_TRUE(WaitFor(kOff, std::chrono::seconds(3)));
     EXPECT_EQ(received_, kOff);  // one whole off; nothing of the stalled attempts
+    EXPECT_TRUE(EndsAfterSigterm(std::chrono::seconds(3)));
+}
+
+TEST_F(RelayProgram, AModbusTcpBoardOnTheNetworkRingsAtTheSecondAndStopsAtTheStopTick) {
+    auto server = ModbusTestServer::Tcp();
+    std::ofstream(folder_.Path("relay.conf"))
+        << "modbus-tcp = 127.0.0.1:" << server->Port() << " unit 1\n";
+    modbus_ = true;
+    Start();
+    Clock::time_point on;
+    Clock::time_point off;
+    // The presence test's flashes at start come first and last a moment; the ring lasts from
+    // 08:00:00 to the stop tick at 08:00:10.
+    do {
+        ASSERT_TRUE(WaitForCoil(*server, true, std::chrono::seconds(15), on)) << "no ring";
+        ASSERT_TRUE(WaitForCoil(*server, false, std::chrono::seconds(15), off)) << "no stop";
+    } while (off - on < std::chrono::seconds(1));
+    EXPECT_GT(off - on, std::chrono::seconds(8));
     EXPECT_TRUE(EndsAfterSigterm(std::chrono::seconds(3)));
 }
 

@@ -124,9 +124,17 @@ int RelayPlatform::SwitchBell(Port& port) {
 }
 
 void RelayPlatform::Retry() {
+    using Clock = std::chrono::steady_clock;
     for (Port& port : FPorts) {
-        if (port.Board != nullptr && port.Unsent) {
-            SwitchBell(port);
+        const auto start = Clock::now();
+        if (port.Board == nullptr || !port.Unsent || start < port.NextRetry) {
+            continue;
+        }
+        const int error = SwitchBell(port);
+        const auto now = Clock::now();
+        // A board that is away fails at once; one that holds the caller is given a rest.
+        if (error != 0 && now - start > std::chrono::milliseconds(100)) {
+            port.NextRetry = now + 9 * (now - start);
         }
     }
 }

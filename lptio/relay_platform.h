@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +29,9 @@ class RelayPlatform : public ServicelessPlatform {
     // One line per used board, such as "$378: USB HID relay board ABCDE, channel 1".
     std::vector<std::string> Assignment() const;
     // Sends again the bell state that a board did not take, so that a board back within a
-    // ring still rings, late. Called about once a second; each board's call is bounded.
+    // ring still rings, late. Called about once a second. A board whose failed call took over
+    // 100 ms (a HID board on the bus that does not answer waits out the kernel's 5 s) is left
+    // alone for nine times as long, so that its retries take at most a tenth of the time.
     void Retry();
 
     bool GetVersionExA(LptOsVersionInfo& info) override;
@@ -53,6 +56,7 @@ class RelayPlatform : public ServicelessPlatform {
         bool MaybeOn = false;
         // The last switch failed: Data's bell bit is still to be sent.
         bool Unsent = false;
+        std::chrono::steady_clock::time_point NextRetry{};
     };
 
     int AccessRegister(uint8_t addressByte, uint8_t& value, bool write);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,11 +25,14 @@ class FakeRelayBoard : public RelayBoard {
     // The state report lies: it reads MisreportOn whatever the relay does.
     bool Misreport = false;
     bool MisreportOn = false;
+    // How long a switch takes, as a board that does not answer holds the caller.
+    std::chrono::milliseconds SetTakes{0};
 
     std::string Key() const override { return FKey; }
     std::string Description() const override { return "fake " + FKey; }
     int SetBell(bool on) override {
         FRecord.Switches.push_back(on ? "on" : "off");
+        std::this_thread::sleep_for(SetTakes);
         if (SetError == 0) {
             On = on;
         }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_relay_board.h"
@@ -204,6 +206,33 @@ TEST(RelayPlatform, AFailedOffIsRetriedAndNeverFollowedByAnOn) {
     // Taken: the line reads off again, and the next slot rings.
     Ring(connection, kLptPort3BC);
     EXPECT_TRUE(bench.Boards[0]->On);
+}
+
+TEST(RelayPlatform, ABoardWhoseFailuresTakeLongIsRetriedLessOften) {
+    Bench bench;
+    auto platform = bench.Make({"AAAAA", "BBBBB"});
+    TLptPortConnection connection(*platform);
+    for (const uint8_t code : {kLptPort3BC, kLptPort378}) {
+        ASSERT_TRUE(connection.WritePort(code, kLptDataRegister, 0x00));
+    }
+    bench.Records[0].Switches.clear();
+    bench.Records[1].Switches.clear();
+    bench.Boards[0]->SetError = EIO;  // fails at once
+    bench.Boards[1]->SetError = EIO;  // fails after a wait
+    bench.Boards[1]->SetTakes = std::chrono::milliseconds(150);
+    connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04);
+    connection.WritePort(kLptPort378, kLptDataRegister, 0x04);
+
+    platform->Retry();
+    platform->Retry();
+    EXPECT_EQ(bench.Records[0].Switches, (Switches{"on", "on", "on"}));
+    EXPECT_EQ(bench.Records[1].Switches, (Switches{"on", "on"}));
+    // Nine times the 150 ms later it is tried again, and taken.
+    bench.Boards[1]->SetError = 0;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    platform->Retry();
+    EXPECT_EQ(bench.Records[1].Switches, (Switches{"on", "on", "on"}));
+    EXPECT_TRUE(bench.Boards[1]->On);
 }
 
 TEST(RelayPlatform, StatusAndControlAnswerAsAPresentPortsDo) {

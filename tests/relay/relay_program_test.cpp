@@ -165,7 +165,8 @@ TEST_F(RelayProgram, AnOffTheStalledAdapterDidNotTakeAtTheStopTickFollowsOnceItM
     std::this_thread::sleep_until(rang + std::chrono::seconds(12));
     received_.clear();
     ASSERT_EQ(tcflow(terminal_, TCOON), 0);
-    EXPECT_TRUE(WaitFor(kOff, std::chrono::seconds(3)));
+    // Retried every second, or after 1.8 s for a line that held the last try 200 ms.
+    EXPECT_TRUE(WaitFor(kOff, std::chrono::seconds(5)));
     EXPECT_EQ(received_, kOff);  // one whole off; nothing of the stalled attempts
     EXPECT_TRUE(EndsAfterSigterm(std::chrono::seconds(3)));
 }

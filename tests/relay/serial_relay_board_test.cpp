@@ -189,8 +189,10 @@ TEST(SerialRelayBoard, ALineThatStopsTakingBytesFailsTheSwitchAndTheOffFollowsOn
     // Still owed an off: the line reads on for the end.
     EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x04);
 
-    // It moves again: the next retry sends one whole off, nothing of the stalled ones.
+    // It moves again: the next retry, once the stalled one's rest is over, sends one whole
+    // off, nothing of the stalled ones.
     ASSERT_EQ(tcflow(pty.Terminal, TCOON), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     platform.Retry();
     EXPECT_EQ(pty.Received(), off);
     EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x00);

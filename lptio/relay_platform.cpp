@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -115,6 +116,7 @@ int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool writ
 }
 
 int RelayPlatform::SwitchBell(Port& port) {
+    port.Reuse = {};  // what was read no longer holds
     const bool on = (port.Data & kBellBit) != 0;
     const int error = port.Board->SetBell(on);
     port.Unsent = error != 0;
@@ -144,13 +146,21 @@ int RelayPlatform::ReadData(Port& port, uint8_t& value) {
     if (!port.Board->CanReadBack()) {
         return 0;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    if (start >= port.Reuse) {
+        port.ReadError = port.Board->ReadBell(port.ReadOn);
+        const auto now = Clock::now();
+        const auto took = now - start;
+        port.Reuse = now + (port.ReadError != 0 && took > std::chrono::milliseconds(100)
+                                ? 9 * took
+                                : Clock::duration(std::chrono::milliseconds(250)));
+    }
     // The board may add an on (switched from outside), never take one away.
-    bool on = false;
-    const int error = port.Board->ReadBell(on);
-    if (error == 0 && on) {
+    if (port.ReadError == 0 && port.ReadOn) {
         value |= kBellBit;
     }
-    return error;
+    return port.ReadError;
 }
 
 bool RelayPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,

@@ -57,6 +57,11 @@ class RelayPlatform : public ServicelessPlatform {
         // The last switch failed: Data's bell bit is still to be sent.
         bool Unsent = false;
         std::chrono::steady_clock::time_point NextRetry{};
+        // The board's last answer to a read, used again until Reuse: a tick asks once for
+        // every slot, and a board that does not answer would hold it that many times.
+        std::chrono::steady_clock::time_point Reuse{};
+        int ReadError = 0;
+        bool ReadOn = false;
     };
 
     int AccessRegister(uint8_t addressByte, uint8_t& value, bool write);

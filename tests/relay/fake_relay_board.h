@@ -27,6 +27,7 @@ class FakeRelayBoard : public RelayBoard {
     bool MisreportOn = false;
     // How long a switch takes, as a board that does not answer holds the caller.
     std::chrono::milliseconds SetTakes{0};
+    std::chrono::milliseconds ReadTakes{0};
 
     std::string Key() const override { return FKey; }
     std::string Description() const override { return "fake " + FKey; }
@@ -41,6 +42,7 @@ class FakeRelayBoard : public RelayBoard {
     bool CanReadBack() const override { return FReadable; }
     int ReadBell(bool& on) override {
         ++FRecord.Reads;
+        std::this_thread::sleep_for(ReadTakes);
         on = Misreport ? MisreportOn : On;
         return ReadError;
     }

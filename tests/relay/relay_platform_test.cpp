@@ -235,6 +235,37 @@ TEST(RelayPlatform, ABoardWhoseFailuresTakeLongIsRetriedLessOften) {
     EXPECT_TRUE(bench.Boards[1]->On);
 }
 
+TEST(RelayPlatform, ATickAsksTheBoardOnceAndEverySwitchAsksAnew) {
+    Bench bench;
+    auto platform = bench.Make({"AAAAA"});
+    TLptPortConnection connection(*platform);
+    Ring(connection, kLptPort3BC);
+    bench.Records[0].Reads = 0;
+    // A stop tick reads the line once for each of its forty slots, and switches it once.
+    for (int slot = 0; slot < 40; ++slot) {
+        Stop(connection, kLptPort3BC);
+    }
+    EXPECT_EQ(bench.Records[0].Switches.back(), "off");
+    EXPECT_FALSE(bench.Boards[0]->On);
+    EXPECT_EQ(bench.Records[0].Reads, 2);  // before the off, and after it
+
+    // A board that takes 150 ms to fail a read is not asked again for nine times as long.
+    bench.Boards[0]->ReadError = ETIMEDOUT;
+    bench.Boards[0]->ReadTakes = std::chrono::milliseconds(150);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bench.Records[0].Reads = 0;
+    uint8_t pair[2] = {kLptPort3BC, 0};
+    for (int slot = 0; slot < 40; ++slot) {
+        EXPECT_FALSE(connection.ReadPorts(pair, 1));
+    }
+    EXPECT_EQ(bench.Records[0].Reads, 1);
+    EXPECT_EQ(platform->GetLastError(), static_cast<uint32_t>(ETIMEDOUT));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    bench.Boards[0]->ReadError = 0;
+    EXPECT_TRUE(connection.ReadPorts(pair, 1));
+    EXPECT_EQ(bench.Records[0].Reads, 2);
+}
+
 TEST(RelayPlatform, StatusAndControlAnswerAsAPresentPortsDo) {
     Bench bench;
     auto platform = bench.Make({"AAAAA"});

@@ -12,7 +12,10 @@
 //               "replugged": the board comes back after the program's start, which it did
 //               not see; "other": another device on the same IDs, which must get nothing;
 //               "zeros": its state report reads every relay off, whatever they are (a board
-//               whose read-back lies), and "zeros-killed" the same, ended during the ring
+//               whose read-back lies), and "zeros-killed" the same, ended during the ring;
+//               "idle": a twin with the same serial, whose ring must never come;
+//               "lcus", "ch551g": a board of that family (5131:2007, 0519:2018), switched by
+//               output reports and never read
 //   relay_board_guest measure
 //     a board that never answers a get: how long the kernel lets hidraw's feature-report read
 //     wait, the bound of every HID call the program makes
@@ -47,6 +50,20 @@ const uint8_t kReportDescriptor[] = {
     0x95, 0x08,        //   report count: 8
     0x09, 0x00,        //   usage 0
     0xB2, 0x02, 0x01,  //   feature: data, variable, absolute, buffered bytes
+    0xC0,              // end collection
+};
+
+// The output-report families: one 8-byte output report, no report number.
+const uint8_t kOutputDescriptor[] = {
+    0x06, 0x00, 0xFF,  // usage page: vendor defined
+    0x09, 0x01,        // usage 1
+    0xA1, 0x01,        // collection: application
+    0x15, 0x00,        //   logical minimum 0
+    0x26, 0xFF, 0x00,  //   logical maximum 255
+    0x75, 0x08,        //   report size: 8 bits
+    0x95, 0x08,        //   report count: 8
+    0x09, 0x00,        //   usage 0
+    0x91, 0x02,        //   output: data, variable, absolute
     0xC0,              // end collection
 };
 
@@ -95,19 +112,25 @@ bool Send(int fd, const uhid_event& event) {
     return write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
 }
 
-uhid_event CreateEvent(const char* name) {
+uhid_event CreateEvent(const char* name, uint16_t vendor = 0x16C0, uint16_t product = 0x05DF,
+                       bool output = false) {
     uhid_event create{};
     create.type = UHID_CREATE2;
     std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
                   "%s", name);
     std::snprintf(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
                   "usb-0000:00:1d.0-1/input0");
-    create.u.create2.rd_size = sizeof kReportDescriptor;
     create.u.create2.bus = BUS_USB;
-    create.u.create2.vendor = 0x16C0;
-    create.u.create2.product = 0x05DF;
+    create.u.create2.vendor = vendor;
+    create.u.create2.product = product;
     create.u.create2.version = 0x0100;
-    std::memcpy(create.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
+    if (output) {
+        create.u.create2.rd_size = sizeof kOutputDescriptor;
+        std::memcpy(create.u.create2.rd_data, kOutputDescriptor, sizeof kOutputDescriptor);
+    } else {
+        create.u.create2.rd_size = sizeof kReportDescriptor;
+        std::memcpy(create.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
+    }
     return create;
 }
 
@@ -176,9 +199,15 @@ int main(int argc, char** argv) {
         Check(false, std::string("open /dev/uhid: ") + std::strerror(errno));
         return 1;
     }
-    const std::string product =
-        how == "other" ? "Vendor HID device" : "USBRelay" + std::to_string(channels);
-    const uhid_event create = CreateEvent(product.c_str());
+    const bool lcus = how == "lcus";
+    const bool ch551g = how == "ch551g";
+    const std::string product = how == "other" ? "Vendor HID device"
+                                : lcus         ? "LCUS HID relay"
+                                : ch551g       ? "HIDRelay"
+                                               : "USBRelay" + std::to_string(channels);
+    const uhid_event create = lcus     ? CreateEvent(product.c_str(), 0x5131, 0x2007, true)
+                              : ch551g ? CreateEvent(product.c_str(), 0x0519, 0x2018, true)
+                                       : CreateEvent(product.c_str());
     if (!Send(fd, create)) {
         Check(false, std::string("UHID_CREATE2: ") + std::strerror(errno));
         return 1;
@@ -237,6 +266,34 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
             Send(fd, out);
+        } else if (in.type == UHID_OUTPUT) {
+            // As hidraw hands it on: the report number 0, then the report.
+            const auto& o = in.u.output;
+            const uint8_t* d = o.data + 1;
+            const size_t n = o.size > 0 ? o.size - 1U : 0U;
+            uint8_t command = 0;
+            uint8_t channel = 0;
+            if (o.size > 0 && o.data[0] == 0 && lcus && n == 4 && d[0] == 0xA0 && d[2] <= 1 &&
+                d[3] == static_cast<uint8_t>(0xA0 + d[1] + d[2])) {
+                command = d[2] == 1 ? 0xFF : 0xFD;
+                channel = d[1];
+            } else if (o.size > 0 && o.data[0] == 0 && ch551g && n == 1) {
+                command = d[0] > 0xF0 ? 0xFF : 0xFD;
+                channel = d[0] > 0xF0 ? d[0] - 0xF0 : d[0];
+            }
+            if (command == 0 || channel < 1 || channel > channels) {
+                char text[96];
+                std::snprintf(text, sizeof text, "an output report of %u bytes, %02X %02X %02X",
+                              o.size, o.data[0], o.data[1], o.data[2]);
+                odd.push_back(text);
+            } else {
+                const uint8_t bit = static_cast<uint8_t>(1U << (channel - 1));
+                states = command == 0xFF ? states | bit : states & ~bit;
+                events.push_back({true, command, channel, WallOfDay(), Now(CLOCK_MONOTONIC)});
+                std::printf("relay board: channel %u %s\n", channel,
+                            command == 0xFF ? "on" : "off");
+                std::fflush(stdout);
+            }
         }
     }
     uhid_event destroy{};
@@ -283,6 +340,14 @@ int main(int argc, char** argv) {
     if (how == "unplugged") {
         return failures == 0 ? 0 : 1;
     }
+    if (how == "idle") {
+        bool rang = false;
+        for (const Event& e : events) {
+            rang = rang || (e.Set && e.Command == 0xFF && e.Wall >= ring - 1);
+        }
+        Check(!rang, "the twin got none of the ring meant for the board that went away");
+        return failures == 0 ? 0 : 1;
+    }
 
     const Event* on = nullptr;
     const Event* off = nullptr;
@@ -305,8 +370,10 @@ int main(int argc, char** argv) {
                   killed ? "the end" : "the stop tick", argv[5],
                   off == nullptr ? -1.0 : off->Wall - stop);
     Check(off != nullptr && off->Command == 0xFD && static_cast<int>(off->Wall) == stop, text);
-    Check(reads > 0, "the program read the board's state back during the ring (" +
-                         std::to_string(reads) + " reads)");
+    if (!lcus && !ch551g) {
+        Check(reads > 0, "the program read the board's state back during the ring (" +
+                             std::to_string(reads) + " reads)");
+    }
     Check((states & (1U << (bell - 1))) == 0, "the bell channel is off at the end");
     return failures == 0 ? 0 : 1;
 }

@@ -53,8 +53,10 @@ ring() {
   status=$?
   sed "s/^/$name: /" /tmp/$name.out
   check "$name: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
-  check "$name: the board shows as \$3BC with its serial and bell channel" \
-    grep -q "^zvonar-relay: \$3BC: USB HID relay board serial $serial at /dev/hidraw0, bell on channel $bell\$" /tmp/$name.out
+  shows="serial $serial"
+  case $killed in lcus) shows=lcus_hid ;; ch551g) shows=CH551G ;; esac
+  check "$name: the board shows as \$3BC with its serial or kind and bell channel" \
+    grep -q "^zvonar-relay: \$3BC: USB HID relay board $shows at /dev/hidraw0, bell on channel $bell\( (.*)\)\?\$" /tmp/$name.out
   kill -TERM $board
   wait $board
   for i in $(seq 50); do [ -e /dev/hidraw0 ] || break; sleep 0.1; done
@@ -64,6 +66,34 @@ ring through-stop 2 ZVNR1 1 08:00:13 ""
 ring ended-mid-ring 4 ZVNR2 3 08:00:07 killed
 ring reads-zeros 2 ZVNR4 1 08:00:13 zeros
 ring zeros-ended-mid-ring 2 ZVNR5 2 08:00:07 zeros-killed
+ring lcus-hid 4 - 2 08:00:13 lcus
+ring ch551g 8 - 1 08:00:13 ch551g
+
+# Two boards with one serial: told apart by their paths. The one at $3BC goes away before the
+# ring, which must not reach its twin at $378.
+date -s "2026-09-01 07:59:35" >/dev/null
+/bin/relay_board_guest 2 ZVNR6 1 08:00:05 08:00:10 unplugged &
+first=$!
+for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
+/bin/relay_board_guest 2 ZVNR6 1 08:00:05 08:00:10 idle &
+twin=$!
+for i in $(seq 50); do [ -e /dev/hidraw1 ] && break; sleep 0.1; done
+(cd /data && exec /bin/zvonar-relay) >/tmp/twins.out 2>&1 &
+program=$!
+for i in $(seq 150); do grep -q '^zvonar-relay: \$378' /tmp/twins.out && break; sleep 0.1; done
+sleep 1
+kill -TERM $first
+wait $first
+until_clock 08:00:13
+kill -TERM $program
+wait $program
+status=$?
+sed "s/^/twins: /" /tmp/twins.out
+check "twins: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
+check "twins: the shared serial was named at start" grep -q "share the serial ZVNR6" /tmp/twins.out
+kill -TERM $twin
+wait $twin
+for i in $(seq 50); do [ -e /dev/hidraw1 ] || break; sleep 0.1; done
 
 # The board is unplugged after the start and plugged in again at another node (another
 # device on the same IDs took its old one): the program finds it by its serial and rings.

@@ -126,7 +126,8 @@ int ModbusRelayBoard::Call(const Request& request) {
         return AsErrno(error);  // it answered: the line is sound
     }
     // No answer in time, or a broken line: the next call starts on a clean connection, so
-    // that a late answer is not taken for the next one's.
+    // that a late answer is not taken for the next one's, nor a half-sent request glued to it.
+    modbus_flush(FContext);
     modbus_close(FContext);
     FConnected = false;
     if (error == ETIMEDOUT || fresh || Connect() != 0) {

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lpt_constants.h"
@@ -158,6 +160,28 @@ TEST(ModbusRelayBoard, ABoardThatStopsAnsweringFailsTheSwitchAndGetsItWhenBack) 
     EXPECT_TRUE(server->Coil(0));
     Switch(connection, false);
     EXPECT_FALSE(server->Coil(0));
+}
+
+TEST(ModbusRelayBoard, AStalledRtuLineFailsTheSwitchAndTheOffFollowsOnceItMoves) {
+    auto server = ModbusTestServer::Rtu(1);
+    std::vector<std::string> problems;
+    RelayPlatform platform(OpenModbusRelayBoards({RtuTarget(server->Path(), 1)}, 1, problems));
+    TLptPortConnection connection(platform);
+    ASSERT_TRUE(connection.PortPresent(0));
+    Switch(connection, true);
+    ASSERT_TRUE(server->Coil(0));
+
+    server->Stall(true);
+    EXPECT_FALSE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x00));
+    EXPECT_TRUE(server->Coil(0));
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister) & 0x04, 0x04);
+    server->Stall(false);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // past any rest of the retry
+    platform.Retry();
+    EXPECT_FALSE(server->Coil(0));
+    // Nothing of the stalled tries reached the board but whole requests.
+    const Frames requests = server->Requests();
+    EXPECT_EQ(requests.back(), (Frame{0x01, 0x05, 0x00, 0x00, 0x00, 0x00, 0xCD, 0xCA}));
 }
 
 TEST(ModbusRelayBoard, ACoilTheBoardDoesNotHaveIsARefusalNamedAtStart) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -116,6 +117,10 @@ void ModbusTestServer::ServeConnection() {
 std::vector<ModbusTestServer::Frame> ModbusTestServer::Requests() const {
     std::lock_guard<std::mutex> lock(FMutex);
     return FRequests;
+}
+
+void ModbusTestServer::Stall(bool stalled) {
+    tcflow(FTerminal, stalled ? TCOOFF : TCOON);
 }
 
 bool ModbusTestServer::Coil(int address) const {

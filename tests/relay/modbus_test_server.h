@@ -33,6 +33,8 @@ class ModbusTestServer {
     void SetCoil(int address, bool on);
     // A board that takes requests and answers none.
     void SetSilent(bool silent) { FSilent = silent; }
+    // RTU: the line stops taking bytes, or moves again.
+    void Stall(bool stalled);
 
   private:
     ModbusTestServer() = default;

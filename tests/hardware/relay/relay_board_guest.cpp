@@ -39,33 +39,27 @@
 
 namespace {
 
-// One vendor-defined application collection with one 8-byte feature report, no report number.
-const uint8_t kReportDescriptor[] = {
-    0x06, 0x00, 0xFF,  // usage page: vendor defined
-    0x09, 0x01,        // usage 1
-    0xA1, 0x01,        // collection: application
-    0x15, 0x00,        //   logical minimum 0
-    0x26, 0xFF, 0x00,  //   logical maximum 255
-    0x75, 0x08,        //   report size: 8 bits
-    0x95, 0x08,        //   report count: 8
-    0x09, 0x00,        //   usage 0
-    0xB2, 0x02, 0x01,  //   feature: data, variable, absolute, buffered bytes
-    0xC0,              // end collection
-};
-
-// The output-report families: one 8-byte output report, no report number.
-const uint8_t kOutputDescriptor[] = {
-    0x06, 0x00, 0xFF,  // usage page: vendor defined
-    0x09, 0x01,        // usage 1
-    0xA1, 0x01,        // collection: application
-    0x15, 0x00,        //   logical minimum 0
-    0x26, 0xFF, 0x00,  //   logical maximum 255
-    0x75, 0x08,        //   report size: 8 bits
-    0x95, 0x08,        //   report count: 8
-    0x09, 0x00,        //   usage 0
-    0x91, 0x02,        //   output: data, variable, absolute
-    0xC0,              // end collection
-};
+// One vendor-defined application collection with one 8-byte report, no report number: a
+// feature report, or for the output-report families an output report.
+std::vector<uint8_t> ReportDescriptor(bool output) {
+    std::vector<uint8_t> items = {
+        0x06, 0x00, 0xFF,  // usage page: vendor defined
+        0x09, 0x01,        // usage 1
+        0xA1, 0x01,        // collection: application
+        0x15, 0x00,        //   logical minimum 0
+        0x26, 0xFF, 0x00,  //   logical maximum 255
+        0x75, 0x08,        //   report size: 8 bits
+        0x95, 0x08,        //   report count: 8
+        0x09, 0x00,        //   usage 0
+    };
+    if (output) {
+        items.insert(items.end(), {0x91, 0x02});  // output: data, variable, absolute
+    } else {
+        items.insert(items.end(), {0xB2, 0x02, 0x01});  // feature: data, var, abs, buffered bytes
+    }
+    items.push_back(0xC0);  // end collection
+    return items;
+}
 
 struct Event {
     bool Set = false;  // a set report; else a get
@@ -124,13 +118,9 @@ uhid_event CreateEvent(const char* name, uint16_t vendor = 0x16C0, uint16_t prod
     create.u.create2.vendor = vendor;
     create.u.create2.product = product;
     create.u.create2.version = 0x0100;
-    if (output) {
-        create.u.create2.rd_size = sizeof kOutputDescriptor;
-        std::memcpy(create.u.create2.rd_data, kOutputDescriptor, sizeof kOutputDescriptor);
-    } else {
-        create.u.create2.rd_size = sizeof kReportDescriptor;
-        std::memcpy(create.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
-    }
+    const auto descriptor = ReportDescriptor(output);
+    create.u.create2.rd_size = static_cast<uint16_t>(descriptor.size());
+    std::memcpy(create.u.create2.rd_data, descriptor.data(), descriptor.size());
     return create;
 }
 

@@ -23,6 +23,22 @@ export QT_QPA_PLATFORM=offscreen HOME=/root XDG_RUNTIME_DIR=/tmp/runtime
 mkdir -p /root /tmp/runtime
 chmod 700 /tmp/runtime
 
+# start_program NAME PORT: zvonar-relay from the data folder, once it has placed PORT.
+start_program() {
+  (cd /data && exec /bin/zvonar-relay) >/tmp/$1.out 2>&1 &
+  program=$!
+  for i in $(seq 150); do grep -q "^zvonar-relay: \$$2" /tmp/$1.out && break; sleep 0.1; done
+}
+
+# end_program NAME: SIGTERM to it, then its output and how it ended.
+end_program() {
+  kill -TERM $program
+  wait $program
+  status=$?
+  sed "s/^/$1: /" /tmp/$1.out
+  check "$1: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
+}
+
 # Waits until the wall clock reads HH:MM:SS or later (same day).
 until_clock() {
   want=$(echo "$1" | tr -d :)
@@ -78,18 +94,12 @@ for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
 /bin/relay_board_guest 2 ZVNR6 1 08:00:05 08:00:10 idle &
 twin=$!
 for i in $(seq 50); do [ -e /dev/hidraw1 ] && break; sleep 0.1; done
-(cd /data && exec /bin/zvonar-relay) >/tmp/twins.out 2>&1 &
-program=$!
-for i in $(seq 150); do grep -q '^zvonar-relay: \$378' /tmp/twins.out && break; sleep 0.1; done
+start_program twins 378
 sleep 1
 kill -TERM $first
 wait $first
 until_clock 08:00:13
-kill -TERM $program
-wait $program
-status=$?
-sed "s/^/twins: /" /tmp/twins.out
-check "twins: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
+end_program twins
 check "twins: the shared serial was named at start" grep -q "share the serial ZVNR6" /tmp/twins.out
 kill -TERM $twin
 wait $twin
@@ -101,9 +111,7 @@ date -s "2026-09-01 07:59:35" >/dev/null
 /bin/relay_board_guest 2 ZVNR3 1 08:00:05 08:00:10 unplugged &
 board=$!
 for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
-(cd /data && exec /bin/zvonar-relay) >/tmp/replugged.out 2>&1 &
-program=$!
-for i in $(seq 150); do grep -q '^zvonar-relay: \$3BC' /tmp/replugged.out && break; sleep 0.1; done
+start_program replugged 3BC
 sleep 1
 kill -TERM $board
 wait $board
@@ -117,11 +125,7 @@ for i in $(seq 50); do [ -e /dev/hidraw1 ] && break; sleep 0.1; done
 check "replugged: the board came back at /dev/hidraw1" [ -e /dev/hidraw1 ]
 check "replugged: before the ring" [ "$(date +%H%M%S)" -lt 080005 ]
 until_clock 08:00:13
-kill -TERM $program
-wait $program
-status=$?
-sed "s/^/replugged: /" /tmp/replugged.out
-check "replugged: zvonar-relay ended by SIGTERM with status 0" [ "$status" -eq 0 ]
+end_program replugged
 kill -TERM $board $other
 wait $board
 wait $other

@@ -208,6 +208,14 @@ int main(int argc, char** argv) {
     uint8_t states = 0;
     std::vector<Event> events;
     std::vector<std::string> odd;  // reports that no such board would take
+    // A switch the board takes: 0xFF on, 0xFD off.
+    const auto Switch = [&states, &events](uint8_t command, uint8_t channel) {
+        const uint8_t bit = static_cast<uint8_t>(1U << (channel - 1));
+        states = command == 0xFF ? states | bit : states & ~bit;
+        events.push_back({true, command, channel, WallOfDay(), Now(CLOCK_MONOTONIC)});
+        std::printf("relay board: channel %u %s\n", channel, command == 0xFF ? "on" : "off");
+        std::fflush(stdout);
+    };
     while (gStop == 0) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 200) <= 0) {
@@ -248,12 +256,7 @@ int main(int argc, char** argv) {
                 odd.push_back(text);
                 out.u.set_report_reply.err = EIO;
             } else {
-                const uint8_t bit = static_cast<uint8_t>(1U << (channel - 1));
-                states = command == 0xFF ? states | bit : states & ~bit;
-                events.push_back({true, command, channel, WallOfDay(), Now(CLOCK_MONOTONIC)});
-                std::printf("relay board: channel %u %s\n", channel,
-                            command == 0xFF ? "on" : "off");
-                std::fflush(stdout);
+                Switch(command, channel);
             }
             Send(fd, out);
         } else if (in.type == UHID_OUTPUT) {
@@ -277,12 +280,7 @@ int main(int argc, char** argv) {
                               o.size, o.data[0], o.data[1], o.data[2]);
                 odd.push_back(text);
             } else {
-                const uint8_t bit = static_cast<uint8_t>(1U << (channel - 1));
-                states = command == 0xFF ? states | bit : states & ~bit;
-                events.push_back({true, command, channel, WallOfDay(), Now(CLOCK_MONOTONIC)});
-                std::printf("relay board: channel %u %s\n", channel,
-                            command == 0xFF ? "on" : "off");
-                std::fflush(stdout);
+                Switch(command, channel);
             }
         }
     }

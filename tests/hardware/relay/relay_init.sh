@@ -23,6 +23,23 @@ export QT_QPA_PLATFORM=offscreen HOME=/root XDG_RUNTIME_DIR=/tmp/runtime
 mkdir -p /root /tmp/runtime
 chmod 700 /tmp/runtime
 
+# plug NODE ARGS...: a board of the guest program, once the kernel shows it at /dev/NODE; its
+# process in $plugged.
+plug() {
+  node=$1
+  shift
+  /bin/relay_board_guest "$@" &
+  plugged=$!
+  for i in $(seq 50); do [ -e /dev/$node ] && break; sleep 0.1; done
+}
+
+# unplug PID NODE: the board goes away, and the kernel's /dev/NODE with it.
+unplug() {
+  kill -TERM $1
+  wait $1
+  for i in $(seq 50); do [ -e /dev/$2 ] || break; sleep 0.1; done
+}
+
 # start_program NAME PORT: zvonar-relay from the data folder, once it has placed PORT.
 start_program() {
   (cd /data && exec /bin/zvonar-relay) >/tmp/$1.out 2>&1 &
@@ -88,40 +105,30 @@ ring ch551g 8 - 1 08:00:13 ch551g
 # Two boards with one serial: told apart by their paths. The one at $3BC goes away before the
 # ring, which must not reach its twin at $378.
 date -s "2026-09-01 07:59:35" >/dev/null
-/bin/relay_board_guest 2 ZVNR6 1 08:00:05 08:00:10 unplugged &
-first=$!
-for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
-/bin/relay_board_guest 2 ZVNR6 1 08:00:05 08:00:10 idle &
-twin=$!
-for i in $(seq 50); do [ -e /dev/hidraw1 ] && break; sleep 0.1; done
+plug hidraw0 2 ZVNR6 1 08:00:05 08:00:10 unplugged
+first=$plugged
+plug hidraw1 2 ZVNR6 1 08:00:05 08:00:10 idle
+twin=$plugged
 start_program twins 378
 sleep 1
-kill -TERM $first
-wait $first
+unplug $first hidraw0
 until_clock 08:00:13
 end_program twins
 check "twins: the shared serial was named at start" grep -q "share the serial ZVNR6" /tmp/twins.out
-kill -TERM $twin
-wait $twin
-for i in $(seq 50); do [ -e /dev/hidraw1 ] || break; sleep 0.1; done
+unplug $twin hidraw1
 
 # The board is unplugged after the start and plugged in again at another node (another
 # device on the same IDs took its old one): the program finds it by its serial and rings.
 date -s "2026-09-01 07:59:35" >/dev/null
-/bin/relay_board_guest 2 ZVNR3 1 08:00:05 08:00:10 unplugged &
-board=$!
-for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
+plug hidraw0 2 ZVNR3 1 08:00:05 08:00:10 unplugged
+board=$plugged
 start_program replugged 3BC
 sleep 1
-kill -TERM $board
-wait $board
-for i in $(seq 50); do [ -e /dev/hidraw0 ] || break; sleep 0.1; done
-/bin/relay_board_guest 0 - 1 08:00:05 08:00:10 other &
-other=$!
-for i in $(seq 50); do [ -e /dev/hidraw0 ] && break; sleep 0.1; done
-/bin/relay_board_guest 2 ZVNR3 1 08:00:05 08:00:10 replugged &
-board=$!
-for i in $(seq 50); do [ -e /dev/hidraw1 ] && break; sleep 0.1; done
+unplug $board hidraw0
+plug hidraw0 0 - 1 08:00:05 08:00:10 other
+other=$plugged
+plug hidraw1 2 ZVNR3 1 08:00:05 08:00:10 replugged
+board=$plugged
 check "replugged: the board came back at /dev/hidraw1" [ -e /dev/hidraw1 ]
 check "replugged: before the ring" [ "$(date +%H%M%S)" -lt 080005 ]
 until_clock 08:00:13

@@ -1,8 +1,10 @@
 // The program on relay boards: USB HID relay boards if any is plugged in, else the USB-serial
-// boards that relay.conf or the launcher names, else the GPIO line named there. The boards
-// found, and the port each one shows as, are printed at start.
+// and Modbus boards that relay.conf or the launcher names, else the GPIO line named there. The
+// boards found, and the port each one shows as, are printed at start.
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +12,12 @@
 #include "command_line.h"
 #include "gpio_relay_line.h"
 #include "hid_relay_board.h"
+#include "modbus_relay_board.h"
 #include "program.h"
 #include "relay_platform.h"
 #include "relay_settings.h"
 #include "serial_relay_board.h"
+#include "times.h"
 
 namespace {
 
@@ -21,8 +25,14 @@ std::vector<std::unique_ptr<RelayBoard>> FindBoards(const RelaySettings& setting
                                                     std::vector<std::string>& problems) {
     // The first kind found is the one used.
     auto boards = FindHidRelayBoards(settings.BellChannel, problems);
+    const bool named = !settings.SerialDevices.empty() || !settings.ModbusBoards.empty();
+    if (!boards.empty() && named) {
+        problems.push_back("USB HID relay boards found: the boards relay.conf names are not used");
+    }
     if (boards.empty()) {
         boards = OpenSerialRelayBoards(settings.SerialDevices, settings.BellChannel, problems);
+        auto modbus = OpenModbusRelayBoards(settings.ModbusBoards, settings.BellChannel, problems);
+        std::move(modbus.begin(), modbus.end(), std::back_inserter(boards));
     }
     if (boards.empty() && !settings.GpioChip.empty()) {
         int error = 0;
@@ -69,5 +79,15 @@ int main(int argc, char** argv) {
             outputs.push_back("relay-" + board->Key());
         }
     }
-    return RunProgram(argc, argv, platform, {}, outputs);
+    return RunProgram(
+        argc, argv, platform,
+        [&platform](TForm1& form) {
+            // A board that missed a switch (unplugged, a USB reset) gets it once it is back, so
+            // a ring comes late rather than not at all.
+            auto* retry = new QTimer(&form);
+            retry->setObjectName(QStringLiteral("RelayRetryTimer"));
+            QObject::connect(retry, &QTimer::timeout, &form, [&platform] { platform.Retry(); });
+            retry->start(1000);
+        },
+        outputs);
 }

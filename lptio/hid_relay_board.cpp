@@ -2,10 +2,16 @@
 
 #include <hidapi/hidapi.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cwchar>
+#include <iterator>
+#include <map>
+#include <set>
 #include <utility>
+
+#include "hid_output_relay_board.h"
 
 namespace {
 
@@ -27,6 +33,9 @@ class HidapiFeatureDevice : public HidFeatureDevice {
     }
     int GetFeatureReport(uint8_t* data, size_t length) override {
         return hid_get_feature_report(FDevice, data, length);
+    }
+    int WriteOutputReport(const uint8_t* data, size_t length) override {
+        return hid_write(FDevice, data, length);
     }
 
   private:
@@ -55,7 +64,8 @@ HidRelayBoard::HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::stri
 std::string HidRelayBoard::ReadSerial(HidFeatureDevice& device) {
     Report report{};
     std::string serial;
-    if (ReadReport(device, report)) {
+    uint8_t number = 0;
+    if (ReadReport(device, report, number)) {
         for (size_t i = 1; i <= kSerialSize; ++i) {
             // Unset serials read as zero bytes or blanks.
             if (report[i] > ' ' && report[i] < 0x7F) {
@@ -68,12 +78,15 @@ std::string HidRelayBoard::ReadSerial(HidFeatureDevice& device) {
 
 std::string HidRelayBoard::Key() const {
     // Where the board was at start: a replug moves its path, not its port.
-    return FSerial.empty() ? FFirstPath : FSerial;
+    return FSerial.empty() || FKeyedByPath ? FFirstPath : FSerial;
 }
 
 std::string HidRelayBoard::Description() const {
-    return "USB HID relay board " + (FSerial.empty() ? "without serial" : "serial " + FSerial) +
-           " at " + FPath + ", bell on channel " + std::to_string(FBellChannel);
+    const std::string serial = FSerial.empty() ? "without serial"
+                               : FKeyedByPath  ? "serial " + FSerial + " (shared: known by path)"
+                                               : "serial " + FSerial;
+    return "USB HID relay board " + serial + " at " + FPath + ", bell on channel " +
+           std::to_string(FBellChannel);
 }
 
 bool HidRelayBoard::Transfer(const std::function<bool(HidFeatureDevice&)>& transfer) {
@@ -85,7 +98,7 @@ bool HidRelayBoard::Transfer(const std::function<bool(HidFeatureDevice&)>& trans
     }
     FDevice.reset();  // the old handle first: a replugged board may come back at its path
     std::string path = FPath;
-    FDevice = FReopen(FSerial, path);
+    FDevice = FReopen(FKeyedByPath ? std::string() : FSerial, path);
     if (FDevice == nullptr) {
         return false;
     }
@@ -103,15 +116,34 @@ int HidRelayBoard::SetBell(bool on) {
     return sent ? 0 : EIO;
 }
 
-bool HidRelayBoard::ReadReport(HidFeatureDevice& device, Report& report) {
-    report.fill(0);
-    // The count includes the report number.
-    return device.GetFeatureReport(report.data(), report.size()) >= static_cast<int>(report.size());
+bool HidRelayBoard::ReadReport(HidFeatureDevice& device, Report& report, uint8_t& number) {
+    for (const uint8_t asked : {number, static_cast<uint8_t>(number ^ 1)}) {
+        Report answer{};
+        answer[0] = asked;
+        const int count = device.GetFeatureReport(answer.data(), answer.size());
+        report.fill(0);
+        report[0] = asked;
+        if (count == static_cast<int>(answer.size())) {
+            // The count includes the report number.
+            std::copy(answer.begin() + 1, answer.end(), report.begin() + 1);
+        } else if (asked != 0 && count == static_cast<int>(kReportSize)) {
+            // Asked by a number the board does not know, the kernel hands the report over
+            // from byte 0 on.
+            std::copy(answer.begin(), answer.end() - 1, report.begin() + 1);
+        } else {
+            continue;
+        }
+        number = asked;
+        return true;
+    }
+    return false;
 }
 
 int HidRelayBoard::ReadBell(bool& on) {
     Report report{};
-    if (!Transfer([&report](HidFeatureDevice& device) { return ReadReport(device, report); })) {
+    if (!Transfer([this, &report](HidFeatureDevice& device) {
+            return ReadReport(device, report, FReportNumber);
+        })) {
         return EIO;
     }
     on = ((report[1 + kStatesByte] >> (FBellChannel - 1)) & 1) != 0;
@@ -127,20 +159,52 @@ int HidRelayBoard::ChannelsOfProduct(const std::string& product) {
     return digit >= '1' && digit <= '8' ? digit - '0' : 0;
 }
 
-namespace {
-
-// The boards of this kind that the hidraw devices show now: path and product.
-std::vector<std::pair<std::string, std::string>> ListBoards() {
-    std::vector<std::pair<std::string, std::string>> list;
-    hid_device_info* found = hid_enumerate(HidRelayBoard::kVendorId, HidRelayBoard::kProductId);
-    for (const hid_device_info* info = found; info != nullptr; info = info->next) {
-        const std::string product = Narrow(info->product_string);
-        // Other devices share these IDs.
-        if (product.rfind(HidRelayBoard::kProductPrefix, 0) == 0) {
-            list.emplace_back(info->path, product);
+void KeySharedSerialsByPath(const std::vector<HidRelayBoard*>& boards,
+                            std::vector<std::string>& problems) {
+    std::map<std::string, std::vector<HidRelayBoard*>> bySerial;
+    for (HidRelayBoard* board : boards) {
+        if (!board->Serial().empty()) {
+            bySerial[board->Serial()].push_back(board);
         }
     }
+    for (const auto& [serial, sharing] : bySerial) {
+        if (sharing.size() < 2) {
+            continue;
+        }
+        std::string problem = "USB HID: the boards at";
+        for (HidRelayBoard* board : sharing) {
+            problem += " " + board->Path();
+            board->KeyByPath();
+        }
+        problem += " share the serial " + serial;
+        problem += ": they are placed and found again by their paths";
+        problems.push_back(problem);
+    }
+}
+
+namespace {
+
+// The hidraw devices with these IDs now: path and product.
+std::vector<std::pair<std::string, std::string>> ListDevices(uint16_t vendor, uint16_t product) {
+    std::vector<std::pair<std::string, std::string>> list;
+    hid_device_info* found = hid_enumerate(vendor, product);
+    for (const hid_device_info* info = found; info != nullptr; info = info->next) {
+        list.emplace_back(info->path, Narrow(info->product_string));
+    }
     hid_free_enumeration(found);
+    return list;
+}
+
+bool IsRelayProduct(const std::string& product) {
+    // Other devices share these IDs.
+    return product.rfind(HidRelayBoard::kProductPrefix, 0) == 0;
+}
+
+std::vector<std::pair<std::string, std::string>> ListBoards() {
+    auto list = ListDevices(HidRelayBoard::kVendorId, HidRelayBoard::kProductId);
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const auto& device) { return !IsRelayProduct(device.second); }),
+               list.end());
     return list;
 }
 
@@ -149,9 +213,12 @@ std::unique_ptr<HidFeatureDevice> OpenPath(const std::string& path) {
     return device == nullptr ? nullptr : std::make_unique<HidapiFeatureDevice>(device);
 }
 
-std::unique_ptr<HidFeatureDevice> FindAgain(const std::string& serial, std::string& path) {
+// held: the devices the boards hold now; path is the one this board held.
+std::unique_ptr<HidFeatureDevice> FindAgain(const std::string& serial, std::string& path,
+                                            const std::set<std::string>& held) {
     for (const auto& board : ListBoards()) {
-        if (serial.empty() && board.first != path) {
+        if (serial.empty() ? board.first != path
+                           : board.first != path && held.count(board.first) != 0) {
             continue;
         }
         auto device = OpenPath(board.first);
@@ -172,6 +239,17 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
         problems.push_back("USB HID: hidapi did not start");
         return boards;
     }
+    auto held = std::make_shared<std::set<std::string>>();
+    const HidRelayBoard::Reopen reopen = [held](const std::string& serial, std::string& path) {
+        const std::string before = path;
+        auto device = FindAgain(serial, path, *held);
+        if (device != nullptr) {
+            held->erase(before);
+            held->insert(path);
+        }
+        return device;
+    };
+    std::vector<std::unique_ptr<HidRelayBoard>> found;
     for (const auto& [path, product] : ListBoards()) {
         const int channels = HidRelayBoard::ChannelsOfProduct(product);
         if (channels != 0 && bellChannel > channels) {
@@ -185,8 +263,42 @@ std::vector<std::unique_ptr<RelayBoard>> FindHidRelayBoards(int bellChannel,
             problems.push_back("USB HID: cannot open " + path + ": " + Narrow(hid_error(nullptr)));
             continue;
         }
-        boards.push_back(
-            std::make_unique<HidRelayBoard>(std::move(device), path, bellChannel, &FindAgain));
+        held->insert(path);
+        found.push_back(
+            std::make_unique<HidRelayBoard>(std::move(device), path, bellChannel, reopen));
+    }
+    std::vector<HidRelayBoard*> all;
+    all.reserve(found.size());
+    for (const auto& board : found) {
+        all.push_back(board.get());
+    }
+    KeySharedSerialsByPath(all, problems);
+    std::move(found.begin(), found.end(), std::back_inserter(boards));
+
+    for (const auto& model : HidOutputRelayBoard::Models()) {
+        for (const auto& device : ListDevices(model.VendorId, model.ProductId)) {
+            const std::string& path = device.first;
+            auto opened = OpenPath(path);
+            if (opened == nullptr) {
+                problems.push_back("USB HID: cannot open " + path + ": " +
+                                   Narrow(hid_error(nullptr)));
+                continue;
+            }
+            boards.push_back(std::make_unique<HidOutputRelayBoard>(
+                std::move(opened), model, path, bellChannel,
+                [](const std::string& at) { return OpenPath(at); }));
+        }
+    }
+    // A device with a relay board's IDs that is none of these: say what it is, so that the
+    // bare "no relay board found" is not all the operator hears.
+    for (const auto& [path, product] :
+         ListDevices(HidRelayBoard::kVendorId, HidRelayBoard::kProductId)) {
+        if (!IsRelayProduct(product)) {
+            std::string problem = "USB HID: " + path;
+            problem += " (16c0:05df, product \"" + product;
+            problem += "\") is not a relay board this program drives";
+            problems.push_back(problem);
+        }
     }
     return boards;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -93,7 +94,7 @@ int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool writ
         case kLptDataRegister:
             if (write) {
                 port.Data = value;
-                return port.Board->SetBell((value & kBellBit) != 0);
+                return SwitchBell(port);
             }
             return ReadData(port, value);
         case kLptStatusRegister:
@@ -114,16 +115,52 @@ int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool writ
     }
 }
 
+int RelayPlatform::SwitchBell(Port& port) {
+    port.Reuse = {};  // what was read no longer holds
+    const bool on = (port.Data & kBellBit) != 0;
+    const int error = port.Board->SetBell(on);
+    port.Unsent = error != 0;
+    // A failed off may have left the relay closed: only a taken one clears the flag.
+    port.MaybeOn = on || (port.MaybeOn && error != 0);
+    return error;
+}
+
+void RelayPlatform::Retry() {
+    using Clock = std::chrono::steady_clock;
+    for (Port& port : FPorts) {
+        const auto start = Clock::now();
+        if (port.Board == nullptr || !port.Unsent || start < port.NextRetry) {
+            continue;
+        }
+        const int error = SwitchBell(port);
+        const auto now = Clock::now();
+        // A board that is away fails at once; one that holds the caller is given a rest.
+        if (error != 0 && now - start > std::chrono::milliseconds(100)) {
+            port.NextRetry = now + 9 * (now - start);
+        }
+    }
+}
+
 int RelayPlatform::ReadData(Port& port, uint8_t& value) {
+    value = static_cast<uint8_t>((port.Data & ~kBellBit) | (port.MaybeOn ? kBellBit : 0));
     if (!port.Board->CanReadBack()) {
-        value = port.Data;
         return 0;
     }
-    // The bell bit from the board itself; one it cannot report reads as off.
-    bool on = false;
-    const int error = port.Board->ReadBell(on);
-    value = static_cast<uint8_t>((port.Data & ~kBellBit) | (error == 0 && on ? kBellBit : 0));
-    return error;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    if (start >= port.Reuse) {
+        port.ReadError = port.Board->ReadBell(port.ReadOn);
+        const auto now = Clock::now();
+        const auto took = now - start;
+        port.Reuse = now + (port.ReadError != 0 && took > std::chrono::milliseconds(100)
+                                ? 9 * took
+                                : Clock::duration(std::chrono::milliseconds(250)));
+    }
+    // The board may add an on (switched from outside), never take one away.
+    if (port.ReadError == 0 && port.ReadOn) {
+        value |= kBellBit;
+    }
+    return port.ReadError;
 }
 
 bool RelayPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,

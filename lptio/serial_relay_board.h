@@ -9,9 +9,11 @@
 #include "relay_board.h"
 
 // A USB-serial relay board: 9600 baud, 8 data bits, no parity, one stop bit; each command is
-// {0xA0, channel, state, sum} with sum the low byte of the three before it. It answers
-// nothing, so its state cannot be read: the platform keeps the last value written. A failed
-// command opens the terminal's path again and is sent once more, for a board plugged back in.
+// {0xA0, channel, state, sum} with sum the low byte of the three before it. Some boards answer
+// the status query 0xFF with one byte per channel, 0 or 1: asked once at the open, such a
+// board is read back; one that answers nothing cannot be, and the platform keeps the last
+// value written. A failed command opens the terminal's path again and is sent once more, for
+// a board plugged back in.
 class SerialRelayBoard : public RelayBoard {
   public:
     // fd: the opened and configured terminal, owned from now on.
@@ -28,16 +30,19 @@ class SerialRelayBoard : public RelayBoard {
     std::string Key() const override { return FPath; }
     std::string Description() const override;
     int SetBell(bool on) override;
-    bool CanReadBack() const override { return false; }
+    bool CanReadBack() const override { return FChannels >= FBellChannel; }
     int ReadBell(bool& on) override;
 
   private:
     static int OpenTerminal(const std::string& path, int& error);
-    static int Send(int fd, const std::array<uint8_t, 4>& command);
+    static int Send(int fd, const uint8_t* bytes, size_t count);
+    // The answer to the status query: at most 8 bytes, each 0 or 1; empty when none came.
+    std::vector<uint8_t> QueryStates(size_t expected) const;
 
     int FFd;  // -1 after a failure that a new open could not mend
     std::string FPath;
     int FBellChannel;
+    int FChannels = 0;  // how many the status query reports; 0: it is not answered
 };
 
 // The boards at the given terminals; those that do not open are named in problems.

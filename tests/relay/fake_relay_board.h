@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "relay_board.h"
@@ -19,11 +22,18 @@ class FakeRelayBoard : public RelayBoard {
     bool On = false;
     int SetError = 0;
     int ReadError = 0;
+    // The state report lies: it reads MisreportOn whatever the relay does.
+    bool Misreport = false;
+    bool MisreportOn = false;
+    // How long a switch takes, as a board that does not answer holds the caller.
+    std::chrono::milliseconds SetTakes{0};
+    std::chrono::milliseconds ReadTakes{0};
 
     std::string Key() const override { return FKey; }
     std::string Description() const override { return "fake " + FKey; }
     int SetBell(bool on) override {
         FRecord.Switches.push_back(on ? "on" : "off");
+        std::this_thread::sleep_for(SetTakes);
         if (SetError == 0) {
             On = on;
         }
@@ -32,7 +42,8 @@ class FakeRelayBoard : public RelayBoard {
     bool CanReadBack() const override { return FReadable; }
     int ReadBell(bool& on) override {
         ++FRecord.Reads;
-        on = On;
+        std::this_thread::sleep_for(ReadTakes);
+        on = Misreport ? MisreportOn : On;
         return ReadError;
     }
 

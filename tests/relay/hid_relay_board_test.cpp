@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "hid_output_relay_board.h"
+#include "lpt_constants.h"
+#include "lpt_port_connection.h"
+#include "relay_platform.h"
+
 namespace {
 
 using Report = std::vector<uint8_t>;
@@ -17,17 +22,32 @@ using Report = std::vector<uint8_t>;
 struct FakeHid : HidFeatureDevice {
     struct Shared {
         std::vector<Report> Sent;
-        Report Reply;  // what a get answers, report number included
+        std::vector<Report> Written;  // output reports
+        Report Reply;                 // what a get answers, report number included
         bool Fails = false;
+        // A firmware that answers only the read by report number 1, as the kernel hands
+        // such an answer over: without the number byte.
+        bool OnlyNumberOne = false;
+        std::vector<uint8_t> Asked;  // the report numbers of the gets
     };
     explicit FakeHid(Shared& shared) : S(shared) {}
+    int WriteOutputReport(const uint8_t* data, size_t length) override {
+        S.Written.emplace_back(data, data + length);
+        return S.Fails ? -1 : static_cast<int>(length);
+    }
     int SendFeatureReport(const uint8_t* data, size_t length) override {
         S.Sent.emplace_back(data, data + length);
         return S.Fails ? -1 : static_cast<int>(length);
     }
     int GetFeatureReport(uint8_t* data, size_t length) override {
-        if (S.Fails) {
+        S.Asked.push_back(data[0]);
+        if (S.Fails || (S.OnlyNumberOne && data[0] != 1)) {
             return -1;
+        }
+        if (S.OnlyNumberOne) {
+            const size_t n = std::min(length, S.Reply.size() - 1);
+            std::memcpy(data, S.Reply.data() + 1, n);
+            return static_cast<int>(n);
         }
         const size_t n = std::min(length, S.Reply.size());
         std::memcpy(data, S.Reply.data(), n);
@@ -169,6 +189,119 @@ TEST(HidRelayBoard, ChannelCountOfTheProductString) {
     for (const auto& [product, channels] : cases) {
         EXPECT_EQ(HidRelayBoard::ChannelsOfProduct(product), channels) << product;
     }
+}
+
+TEST(HidRelayBoard, AFirmwareThatAnswersReportNumberOneIsReadAndRemembered) {
+    FakeHid::Shared shared;
+    shared.Reply = StateReport("ABCDE", 0x02);
+    shared.OnlyNumberOne = true;
+    auto board = MakeBoard(shared, 2);
+    EXPECT_EQ(board->Key(), "ABCDE");
+    bool on = false;
+    EXPECT_EQ(board->ReadBell(on), 0);
+    EXPECT_TRUE(on);
+    EXPECT_EQ(board->ReadBell(on), 0);
+    // The serial's read at the open asks 0 then 1; the board's own reads learn 1 and keep it.
+    EXPECT_EQ(shared.Asked, (std::vector<uint8_t>{0, 1, 0, 1, 1}));
+
+    // A short answer to 0 is no answer either.
+    FakeHid::Shared shortAnswer;
+    shortAnswer.Reply = Report{0x00, 0x41, 0x42};
+    auto other = MakeBoard(shortAnswer, 1);
+    EXPECT_EQ(other->ReadBell(on), EIO);
+    EXPECT_EQ(shortAnswer.Asked, (std::vector<uint8_t>{0, 1, 0, 1}));
+}
+
+TEST(HidRelayBoard, BoardsSharingASerialAreKeyedAndFoundAgainByPath) {
+    FakeHid::Shared a;
+    FakeHid::Shared b;
+    FakeHid::Shared c;
+    a.Reply = b.Reply = StateReport("11111", 0);
+    c.Reply = StateReport("22222", 0);
+    std::vector<std::string> asked;
+    const HidRelayBoard::Reopen reopen = [&asked](const std::string& serial, std::string& path) {
+        asked.push_back("'" + serial + "' " + path);
+        return std::unique_ptr<HidFeatureDevice>();
+    };
+    HidRelayBoard first(std::make_unique<FakeHid>(a), "/dev/hidraw4", 1, reopen);
+    HidRelayBoard second(std::make_unique<FakeHid>(b), "/dev/hidraw1", 1, reopen);
+    HidRelayBoard third(std::make_unique<FakeHid>(c), "/dev/hidraw2", 1, reopen);
+    std::vector<std::string> problems;
+    KeySharedSerialsByPath({&first, &second, &third}, problems);
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "USB HID: the boards at /dev/hidraw4 /dev/hidraw1 share the serial "
+                            "11111: they are placed and found again by their paths"}));
+    EXPECT_EQ(first.Key(), "/dev/hidraw4");
+    EXPECT_EQ(second.Key(), "/dev/hidraw1");
+    EXPECT_EQ(third.Key(), "22222");
+    EXPECT_EQ(first.Description(),
+              "USB HID relay board serial 11111 (shared: known by path) at "
+              "/dev/hidraw4, bell on channel 1");
+
+    // Unplugged: it is looked for at its own path only, never by the serial its twin has.
+    a.Fails = true;
+    c.Fails = true;
+    EXPECT_EQ(first.SetBell(true), EIO);
+    EXPECT_EQ(third.SetBell(true), EIO);
+    EXPECT_EQ(asked, (std::vector<std::string>{"'' /dev/hidraw4", "'22222' /dev/hidraw2"}));
+    EXPECT_TRUE(b.Sent.empty());
+}
+
+TEST(HidOutputRelayBoard, OutputReportsOfEachFamily) {
+    using Family = HidOutputRelayBoard::Family;
+    const struct {
+        Family Kind;
+        int Channel;
+        bool On;
+        Report Expected;
+    } cases[] = {
+        {Family::Lcus, 1, true, {0x00, 0xA0, 0x01, 0x01, 0xA2}},
+        {Family::Lcus, 1, false, {0x00, 0xA0, 0x01, 0x00, 0xA1}},
+        {Family::Lcus, 4, true, {0x00, 0xA0, 0x04, 0x01, 0xA5}},
+        {Family::Ch551g, 1, true, {0x00, 0xF1}},
+        {Family::Ch551g, 1, false, {0x00, 0x01}},
+        {Family::Ch551g, 8, true, {0x00, 0xF8}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HidOutputRelayBoard::Report(c.Kind, c.Channel, c.On), c.Expected)
+            << c.Channel << " " << c.On;
+    }
+}
+
+TEST(HidOutputRelayBoard, ARingThroughThePlatformAndABoardBackAtItsPath) {
+    FakeHid::Shared first;
+    FakeHid::Shared second;
+    bool present = true;
+    std::vector<std::string> asked;
+    const auto& model = HidOutputRelayBoard::Models()[1];
+    auto board = std::make_unique<HidOutputRelayBoard>(
+        std::make_unique<FakeHid>(first), model, "/dev/hidraw5", 2,
+        [&](const std::string& path) -> std::unique_ptr<HidFeatureDevice> {
+            asked.push_back(path);
+            return present ? std::make_unique<FakeHid>(second) : nullptr;
+        });
+    EXPECT_EQ(board->Description(),
+              "USB HID relay board CH551G at /dev/hidraw5, bell on channel 2 "
+              "(not readable: the port keeps what was written)");
+    std::vector<std::unique_ptr<RelayBoard>> boards;
+    boards.push_back(std::move(board));
+    RelayPlatform platform(std::move(boards));
+    TLptPortConnection connection(platform);
+    ASSERT_TRUE(connection.PortPresent(0));
+    first.Written.clear();
+
+    ASSERT_TRUE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04));
+    EXPECT_EQ(first.Written, (std::vector<Report>{{0x00, 0xF2}}));
+    // Unplugged before the stop tick: the off fails, and is sent once the board is back.
+    first.Fails = true;
+    present = false;
+    EXPECT_FALSE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x00));
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x04);
+    present = true;
+    platform.Retry();
+    EXPECT_EQ(second.Written, (std::vector<Report>{{0x00, 0x02}}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"/dev/hidraw5", "/dev/hidraw5"}));
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x00);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_relay_board.h"
@@ -70,29 +72,70 @@ TEST(RelayPlatform, PresenceTestFindsOneBoardAndSwitchesItsChannelOnlyFor0x55) {
     EXPECT_FALSE(bench.Boards[0]->On);
 }
 
-TEST(RelayPlatform, BellBitIsTheBoardsStateAndTheOtherBitsAreLatched) {
+// The slot tick and the stop tick as the window runs them: switch only when the line reads
+// the other way.
+void Ring(TLptPortConnection& connection, uint8_t code) {
+    if ((connection.ReadPort(code, kLptDataRegister) & 0x04) == 0) {
+        Toggle(connection, code);
+    }
+}
+void Stop(TLptPortConnection& connection, uint8_t code) {
+    if ((connection.ReadPort(code, kLptDataRegister) & 0x04) != 0) {
+        Toggle(connection, code);
+    }
+}
+
+TEST(RelayPlatform, TheOtherBitsAreLatched) {
     Bench bench;
     auto platform = bench.Make({"AAAAA"});
     TLptPortConnection connection(*platform);
     ASSERT_TRUE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0xA0));
     EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0xA0);
-
-    Toggle(connection, kLptPort3BC);
+    Ring(connection, kLptPort3BC);
     EXPECT_TRUE(bench.Boards[0]->On);
     EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0xA4);
+}
 
-    // The board dropped its relay by itself (power cut on the board, a second program):
-    // the register says so, and the next toggle switches it on again.
-    bench.Boards[0]->On = false;
-    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0xA0);
-    Toggle(connection, kLptPort3BC);
-    EXPECT_TRUE(bench.Boards[0]->On);
+TEST(RelayPlatform, AReadBackNeverSkipsTheOffOfAChannelThisRunSwitchedOn) {
+    // How the board misreports its relay, which is still closed.
+    const struct {
+        const char* Name;
+        bool ReadsOn;
+        int ReadError;
+    } cases[] = {
+        {"reads off", false, 0},
+        {"read fails", false, EIO},
+    };
+    for (const auto& c : cases) {
+        Bench bench;
+        auto platform = bench.Make({"AAAAA"});
+        TLptPortConnection connection(*platform);
+        Ring(connection, kLptPort3BC);
+        ASSERT_TRUE(bench.Boards[0]->On);
+        bench.Records[0].Switches.clear();
+        bench.Boards[0]->Misreport = true;
+        bench.Boards[0]->MisreportOn = c.ReadsOn;
+        bench.Boards[0]->ReadError = c.ReadError;
 
-    // And one switched on from outside reads as on, so the stop tick clears it.
-    Toggle(connection, kLptPort3BC);
-    bench.Boards[0]->On = true;
-    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0xA4);
-    Toggle(connection, kLptPort3BC);
+        uint8_t pair[2] = {kLptPort3BC, 0};
+        EXPECT_EQ(connection.ReadPorts(pair, 1), c.ReadError == 0) << c.Name;
+        EXPECT_EQ(pair[1], 0x04) << c.Name;
+        Stop(connection, kLptPort3BC);
+        EXPECT_EQ(bench.Records[0].Switches, (Switches{"off"})) << c.Name;
+        EXPECT_FALSE(bench.Boards[0]->On);
+        // Once an off is taken, the line reads off: the next slot rings again.
+        Ring(connection, kLptPort3BC);
+        EXPECT_EQ(bench.Records[0].Switches, (Switches{"off", "on"})) << c.Name;
+    }
+}
+
+TEST(RelayPlatform, AChannelSwitchedOnFromOutsideReadsOnAndIsCleared) {
+    Bench bench;
+    auto platform = bench.Make({"AAAAA"});
+    TLptPortConnection connection(*platform);
+    bench.Boards[0]->On = true;  // a second program, or a board that kept it from before
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x04);
+    Stop(connection, kLptPort3BC);
     EXPECT_FALSE(bench.Boards[0]->On);
 }
 
@@ -110,26 +153,117 @@ TEST(RelayPlatform, UnreadableBoardKeepsTheLastValueWrittenInThePlatform) {
     EXPECT_EQ(bench.Records[0].Reads, 0);
 }
 
-TEST(RelayPlatform, FailuresOfTheBoardAreTheTransfersErrors) {
+TEST(RelayPlatform, FailedSwitchesAreErrorsAndAreSentAgainUntilTaken) {
+    for (const bool readable : {true, false}) {
+        Bench bench;
+        auto platform = bench.Make({"AAAAA"}, readable);
+        TLptPortConnection connection(*platform);
+        bench.Records[0].Switches.clear();
+
+        // Away at the slot: the on fails and says why.
+        bench.Boards[0]->SetError = ENODEV;
+        EXPECT_FALSE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04));
+        EXPECT_EQ(platform->GetLastError(), static_cast<uint32_t>(ENODEV));
+        platform->Retry();
+        EXPECT_FALSE(bench.Boards[0]->On);
+        // Back within the ring: the next retry rings it, late; later retries send nothing.
+        bench.Boards[0]->SetError = 0;
+        platform->Retry();
+        EXPECT_TRUE(bench.Boards[0]->On) << readable;
+        platform->Retry();
+        EXPECT_EQ(bench.Records[0].Switches, (Switches{"on", "on", "on"})) << readable;
+
+        // Away at the stop tick: the off fails, the line still reads on, so the end sends
+        // the off again.
+        bench.Boards[0]->SetError = EIO;
+        Stop(connection, kLptPort3BC);
+        EXPECT_EQ(platform->GetLastError(), static_cast<uint32_t>(EIO));
+        EXPECT_TRUE(bench.Boards[0]->On);
+        bench.Boards[0]->SetError = 0;
+        Stop(connection, kLptPort3BC);
+        EXPECT_FALSE(bench.Boards[0]->On);
+        EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x00) << readable;
+        platform->Retry();
+        EXPECT_EQ(bench.Records[0].Switches, (Switches{"on", "on", "on", "off", "off"}))
+            << readable;
+    }
+}
+
+TEST(RelayPlatform, AFailedOffIsRetriedAndNeverFollowedByAnOn) {
     Bench bench;
     auto platform = bench.Make({"AAAAA"});
     TLptPortConnection connection(*platform);
-    connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04);
-
-    bench.Boards[0]->ReadError = EIO;
-    uint8_t pair[2] = {kLptPort3BC, 0};
-    EXPECT_FALSE(connection.ReadPorts(pair, 1));
-    EXPECT_EQ(platform->GetLastError(), static_cast<uint32_t>(EIO));
-    // An unread channel is not reported on: the stop tick then has nothing to clear, and
-    // the next good read shows the truth.
-    EXPECT_EQ(pair[1], 0x00);
-
-    bench.Boards[0]->ReadError = 0;
-    bench.Boards[0]->SetError = ENODEV;
-    EXPECT_FALSE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x00));
-    EXPECT_EQ(platform->GetLastError(), static_cast<uint32_t>(ENODEV));
+    Ring(connection, kLptPort3BC);
+    bench.Records[0].Switches.clear();
+    bench.Boards[0]->SetError = EIO;
+    Stop(connection, kLptPort3BC);
+    platform->Retry();
+    bench.Boards[0]->SetError = 0;
+    platform->Retry();
+    platform->Retry();
+    EXPECT_EQ(bench.Records[0].Switches, (Switches{"off", "off", "off"}));
+    EXPECT_FALSE(bench.Boards[0]->On);
+    // Taken: the line reads off again, and the next slot rings.
+    Ring(connection, kLptPort3BC);
     EXPECT_TRUE(bench.Boards[0]->On);
-    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x04);
+}
+
+TEST(RelayPlatform, ABoardWhoseFailuresTakeLongIsRetriedLessOften) {
+    Bench bench;
+    auto platform = bench.Make({"AAAAA", "BBBBB"});
+    TLptPortConnection connection(*platform);
+    for (const uint8_t code : {kLptPort3BC, kLptPort378}) {
+        ASSERT_TRUE(connection.WritePort(code, kLptDataRegister, 0x00));
+    }
+    bench.Records[0].Switches.clear();
+    bench.Records[1].Switches.clear();
+    bench.Boards[0]->SetError = EIO;  // fails at once
+    bench.Boards[1]->SetError = EIO;  // fails after a wait
+    bench.Boards[1]->SetTakes = std::chrono::milliseconds(150);
+    connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04);
+    connection.WritePort(kLptPort378, kLptDataRegister, 0x04);
+
+    platform->Retry();
+    platform->Retry();
+    EXPECT_EQ(bench.Records[0].Switches, (Switches{"on", "on", "on"}));
+    EXPECT_EQ(bench.Records[1].Switches, (Switches{"on", "on"}));
+    // Nine times the 150 ms later it is tried again, and taken.
+    bench.Boards[1]->SetError = 0;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    platform->Retry();
+    EXPECT_EQ(bench.Records[1].Switches, (Switches{"on", "on", "on"}));
+    EXPECT_TRUE(bench.Boards[1]->On);
+}
+
+TEST(RelayPlatform, ATickAsksTheBoardOnceAndEverySwitchAsksAnew) {
+    Bench bench;
+    auto platform = bench.Make({"AAAAA"});
+    TLptPortConnection connection(*platform);
+    Ring(connection, kLptPort3BC);
+    bench.Records[0].Reads = 0;
+    // A stop tick reads the line once for each of its forty slots, and switches it once.
+    for (int slot = 0; slot < 40; ++slot) {
+        Stop(connection, kLptPort3BC);
+    }
+    EXPECT_EQ(bench.Records[0].Switches.back(), "off");
+    EXPECT_FALSE(bench.Boards[0]->On);
+    EXPECT_EQ(bench.Records[0].Reads, 2);  // before the off, and after it
+
+    // A board that takes 150 ms to fail a read is not asked again for nine times as long.
+    bench.Boards[0]->ReadError = ETIMEDOUT;
+    bench.Boards[0]->ReadTakes = std::chrono::milliseconds(150);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bench.Records[0].Reads = 0;
+    uint8_t pair[2] = {kLptPort3BC, 0};
+    for (int slot = 0; slot < 40; ++slot) {
+        EXPECT_FALSE(connection.ReadPorts(pair, 1));
+    }
+    EXPECT_EQ(bench.Records[0].Reads, 1);
+    EXPECT_EQ(platform->GetLastError(), static_cast<uint32_t>(ETIMEDOUT));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    bench.Boards[0]->ReadError = 0;
+    EXPECT_TRUE(connection.ReadPorts(pair, 1));
+    EXPECT_EQ(bench.Records[0].Reads, 2);
 }
 
 TEST(RelayPlatform, StatusAndControlAnswerAsAPresentPortsDo) {

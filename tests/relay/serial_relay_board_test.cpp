@@ -7,9 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "lpt_constants.h"
@@ -112,8 +117,9 @@ TEST(SerialRelayBoard, ARingThroughThePortConnectionSendsOnThenOff) {
         }
         return all;
     };
-    // The presence test: 0x00, 0x55, 0xAA and the saved 0x00.
-    EXPECT_EQ(pty.Received(), join({off, on, off, off}));
+    // The status query, unanswered; then the presence test: 0x00, 0x55, 0xAA and the saved
+    // 0x00.
+    EXPECT_EQ(pty.Received(), join({{0xFF}, off, on, off, off}));
 
     // The ring: the tick reads the register and toggles bit 2, at the slot and at the stop.
     for (int i = 0; i < 2; ++i) {
@@ -148,7 +154,7 @@ TEST(SerialRelayBoard, ABoardPluggedBackInAtItsPathGetsTheCommand) {
     auto board = SerialRelayBoard::Open(link, 1, error);
     ASSERT_NE(board, nullptr) << error;
     EXPECT_EQ(board->SetBell(true), 0);
-    EXPECT_EQ(first->Received(), (Bytes{0xA0, 0x01, 0x01, 0xA2}));
+    EXPECT_EQ(first->Received(), (Bytes{0xFF, 0xA0, 0x01, 0x01, 0xA2}));
 
     first.reset();  // unplugged: the link is gone with it
     unlink(link.c_str());
@@ -159,6 +165,140 @@ TEST(SerialRelayBoard, ABoardPluggedBackInAtItsPathGetsTheCommand) {
     EXPECT_EQ(board->SetBell(true), 0);
     EXPECT_EQ(board->SetBell(false), 0);
     EXPECT_EQ(second.Received(), (Bytes{0xA0, 0x01, 0x01, 0xA2, 0xA0, 0x01, 0x00, 0xA1}));
+}
+
+TEST(SerialRelayBoard, ALineThatStopsTakingBytesFailsTheSwitchAndTheOffFollowsOnceItMoves) {
+    Pty pty;
+    ASSERT_FALSE(pty.Path.empty());
+    std::vector<std::string> problems;
+    RelayPlatform platform(OpenSerialRelayBoards({pty.Path}, 1, problems));
+    TLptPortConnection connection(platform);
+    ASSERT_TRUE(connection.PortPresent(0));
+    pty.Received();
+
+    const Bytes on = {0xA0, 0x01, 0x01, 0xA2};
+    const Bytes off = {0xA0, 0x01, 0x00, 0xA1};
+    ASSERT_TRUE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x04));
+    EXPECT_EQ(pty.Received(), on);
+
+    // The adapter stalls after the ring's on: the stop tick's off gives up instead of hanging.
+    ASSERT_EQ(tcflow(pty.Terminal, TCOOFF), 0);
+    EXPECT_FALSE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x00));
+    EXPECT_EQ(platform.GetLastError(), static_cast<uint32_t>(ETIMEDOUT));
+    platform.Retry();
+    // Still owed an off: the line reads on for the end.
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x04);
+
+    // It moves again: the next retry, once the stalled one's rest is over, sends one whole
+    // off, nothing of the stalled ones.
+    ASSERT_EQ(tcflow(pty.Terminal, TCOON), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    platform.Retry();
+    EXPECT_EQ(pty.Received(), off);
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x00);
+}
+
+// A board that answers the status query with one byte per channel, from its own thread.
+class AnsweringBoard {
+  public:
+    explicit AnsweringBoard(Pty& pty, Bytes states)
+        : FPty(pty), States(std::move(states)), FThread([this] { Run(); }) {}
+    ~AnsweringBoard() {
+        FStop = true;
+        FThread.join();
+    }
+    AnsweringBoard(const AnsweringBoard&) = delete;
+    AnsweringBoard& operator=(const AnsweringBoard&) = delete;
+
+    // Everything but the queries, once at least count bytes have come (or a second passed),
+    // and forgotten then.
+    Bytes TakeCommands(size_t count) {
+        for (int i = 0; i < 100 && Size() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard<std::mutex> lock(FMutex);
+        return std::exchange(FCommands, {});
+    }
+    void Set(size_t channel, uint8_t state) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        States[channel - 1] = state;
+    }
+
+  private:
+    size_t Size() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FCommands.size();
+    }
+    void Run() {
+        while (!FStop) {
+            pollfd p{FPty.Master, POLLIN, 0};
+            uint8_t byte = 0;
+            if (poll(&p, 1, 10) != 1 || read(FPty.Master, &byte, 1) != 1) {
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (byte == 0xFF) {
+                (void)!write(FPty.Master, States.data(), States.size());
+            } else {
+                FCommands.push_back(byte);
+                // A whole command switches its channel, as the board would.
+                const size_t n = FCommands.size();
+                if (n % 4 == 0 && FCommands[n - 4] == 0xA0 && FCommands[n - 3] >= 1 &&
+                    FCommands[n - 3] <= States.size()) {
+                    States[FCommands[n - 3] - 1] = FCommands[n - 2];
+                }
+            }
+        }
+    }
+
+    Pty& FPty;
+    Bytes States;
+    std::mutex FMutex;
+    Bytes FCommands;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+TEST(SerialRelayBoard, ABoardThatAnswersTheStatusQueryIsReadBack) {
+    Pty pty;
+    ASSERT_FALSE(pty.Path.empty());
+    AnsweringBoard answering(pty, {0, 0, 0, 0});
+    int error = 0;
+    auto board = SerialRelayBoard::Open(pty.Path, 3, error);
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->CanReadBack());
+    EXPECT_EQ(board->Description(), "USB-serial relay board at " + pty.Path +
+                                        ", bell on channel 3 (4 channels, read back)");
+    bool on = true;
+    EXPECT_EQ(board->ReadBell(on), 0);
+    EXPECT_FALSE(on);
+    answering.Set(3, 1);
+    EXPECT_EQ(board->ReadBell(on), 0);
+    EXPECT_TRUE(on);
+
+    // Switched on from outside: the read says so, and the stop tick clears it.
+    std::vector<std::unique_ptr<RelayBoard>> boards;
+    boards.push_back(std::move(board));
+    RelayPlatform platform(std::move(boards));
+    TLptPortConnection connection(platform);
+    ASSERT_TRUE(connection.PortPresent(0));
+    answering.TakeCommands(16);  // the presence test's, which gives back the on it found
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x04);
+    EXPECT_TRUE(connection.WritePort(kLptPort3BC, kLptDataRegister, 0x00));
+    EXPECT_EQ(answering.TakeCommands(4), (Bytes{0xA0, 0x03, 0x00, 0xA3}));
+    EXPECT_EQ(connection.ReadPort(kLptPort3BC, kLptDataRegister), 0x00);
+}
+
+TEST(SerialRelayBoard, AnAnswerThatIsNoStatesLeavesTheBoardUnread) {
+    const Bytes answers[] = {{0x00, 0x02}, {0x41, 0x54}, {0x01}};  // 2, text, too few for 3
+    for (const Bytes& answer : answers) {
+        Pty pty;
+        AnsweringBoard answering(pty, answer);
+        int error = 0;
+        auto board = SerialRelayBoard::Open(pty.Path, 3, error);
+        ASSERT_NE(board, nullptr);
+        EXPECT_FALSE(board->CanReadBack()) << int{answer[0]};
+    }
 }
 
 }  // namespace

@@ -10,10 +10,21 @@
 //     HOW       "killed": the program is ended during the ring, so STOP is the end's second;
 //               "unplugged": the board goes away before the ring, which it does not see;
 //               "replugged": the board comes back after the program's start, which it did
-//               not see; "other": another device on the same IDs, which must get nothing
+//               not see; "other": another device on the same IDs, which must get nothing;
+//               "zeros": its state report reads every relay off, whatever they are (a board
+//               whose read-back lies), and "zeros-killed" the same, ended during the ring;
+//               "idle": a twin with the same serial, whose ring must never come;
+//               "lcus", "ch551g": a board of that family (5131:2007, 0519:2018), switched by
+//               output reports and never read
+//   relay_board_guest measure
+//     a board that never answers a get: how long the kernel lets hidraw's feature-report read
+//     wait, the bound of every HID call the program makes
 #include <fcntl.h>
+#include <linux/hidraw.h>
 #include <linux/uhid.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,19 +39,27 @@
 
 namespace {
 
-// One vendor-defined application collection with one 8-byte feature report, no report number.
-const uint8_t kReportDescriptor[] = {
-    0x06, 0x00, 0xFF,  // usage page: vendor defined
-    0x09, 0x01,        // usage 1
-    0xA1, 0x01,        // collection: application
-    0x15, 0x00,        //   logical minimum 0
-    0x26, 0xFF, 0x00,  //   logical maximum 255
-    0x75, 0x08,        //   report size: 8 bits
-    0x95, 0x08,        //   report count: 8
-    0x09, 0x00,        //   usage 0
-    0xB2, 0x02, 0x01,  //   feature: data, variable, absolute, buffered bytes
-    0xC0,              // end collection
-};
+// One vendor-defined application collection with one 8-byte report, no report number: a
+// feature report, or for the output-report families an output report.
+std::vector<uint8_t> ReportDescriptor(bool output) {
+    std::vector<uint8_t> items = {
+        0x06, 0x00, 0xFF,  // usage page: vendor defined
+        0x09, 0x01,        // usage 1
+        0xA1, 0x01,        // collection: application
+        0x15, 0x00,        //   logical minimum 0
+        0x26, 0xFF, 0x00,  //   logical maximum 255
+        0x75, 0x08,        //   report size: 8 bits
+        0x95, 0x08,        //   report count: 8
+        0x09, 0x00,        //   usage 0
+    };
+    if (output) {
+        items.insert(items.end(), {0x91, 0x02});  // output: data, variable, absolute
+    } else {
+        items.insert(items.end(), {0xB2, 0x02, 0x01});  // feature: data, var, abs, buffered bytes
+    }
+    items.push_back(0xC0);  // end collection
+    return items;
+}
 
 struct Event {
     bool Set = false;  // a set report; else a get
@@ -87,9 +106,70 @@ bool Send(int fd, const uhid_event& event) {
     return write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
 }
 
+uhid_event CreateEvent(const char* name, uint16_t vendor = 0x16C0, uint16_t product = 0x05DF,
+                       bool output = false) {
+    uhid_event create{};
+    create.type = UHID_CREATE2;
+    std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
+                  "%s", name);
+    std::snprintf(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
+                  "usb-0000:00:1d.0-1/input0");
+    create.u.create2.bus = BUS_USB;
+    create.u.create2.vendor = vendor;
+    create.u.create2.product = product;
+    create.u.create2.version = 0x0100;
+    const auto descriptor = ReportDescriptor(output);
+    create.u.create2.rd_size = static_cast<uint16_t>(descriptor.size());
+    std::memcpy(create.u.create2.rd_data, descriptor.data(), descriptor.size());
+    return create;
+}
+
+int Measure() {
+    const int fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
+    if (fd < 0 || !Send(fd, CreateEvent("USBRelay1"))) {
+        Check(false, std::string("a silent board through /dev/uhid: ") + std::strerror(errno));
+        return 1;
+    }
+    const pid_t reader = fork();
+    if (reader == 0) {
+        int device = -1;
+        for (int i = 0; i < 50 && device < 0; ++i, usleep(100000)) {
+            device = open("/dev/hidraw0", O_RDWR);
+        }
+        uint8_t report[9] = {};
+        const double start = Now(CLOCK_MONOTONIC);
+        const int result = ioctl(device, HIDIOCGFEATURE(sizeof report), report);
+        const int error = errno;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "a feature-report read the board never answers fails after %.2f s (%s)",
+                      Now(CLOCK_MONOTONIC) - start, result < 0 ? std::strerror(error) : "answered");
+        Check(result < 0, text);
+        std::fflush(stdout);
+        _exit(failures == 0 ? 0 : 1);
+    }
+    // Takes every event and answers none.
+    int status = 0;
+    while (waitpid(reader, &status, WNOHANG) == 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) == 1) {
+            uhid_event in{};
+            (void)!read(fd, &in, sizeof in);
+        }
+    }
+    uhid_event destroy{};
+    destroy.type = UHID_DESTROY;
+    Send(fd, destroy);
+    close(fd);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "measure") == 0) {
+        return Measure();
+    }
     if (argc < 6) {
         std::fprintf(stderr, "usage: relay_board_guest CHANNELS SERIAL BELL RING STOP [killed]\n");
         return 2;
@@ -100,7 +180,8 @@ int main(int argc, char** argv) {
     const int ring = SecondOf(argv[4]);
     const int stop = SecondOf(argv[5]);
     const std::string how = argc > 6 ? argv[6] : "";
-    const bool killed = how == "killed";
+    const bool killed = how == "killed" || how == "zeros-killed";
+    const bool zeros = how.rfind("zeros", 0) == 0;
 
     std::signal(SIGTERM, OnTerm);
     const int fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
@@ -108,33 +189,33 @@ int main(int argc, char** argv) {
         Check(false, std::string("open /dev/uhid: ") + std::strerror(errno));
         return 1;
     }
-    uhid_event create{};
-    create.type = UHID_CREATE2;
-    if (how == "other") {
-        std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
-                      "Vendor HID device");
-    } else {
-        std::snprintf(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name,
-                      "USBRelay%d", channels);
-    }
-    std::snprintf(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
-                  "usb-0000:00:1d.0-1/input0");
-    create.u.create2.rd_size = sizeof kReportDescriptor;
-    create.u.create2.bus = BUS_USB;
-    create.u.create2.vendor = 0x16C0;
-    create.u.create2.product = 0x05DF;
-    create.u.create2.version = 0x0100;
-    std::memcpy(create.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
+    const bool lcus = how == "lcus";
+    const bool ch551g = how == "ch551g";
+    const std::string product = how == "other" ? "Vendor HID device"
+                                : lcus         ? "LCUS HID relay"
+                                : ch551g       ? "HIDRelay"
+                                               : "USBRelay" + std::to_string(channels);
+    const uhid_event create = lcus     ? CreateEvent(product.c_str(), 0x5131, 0x2007, true)
+                              : ch551g ? CreateEvent(product.c_str(), 0x0519, 0x2018, true)
+                                       : CreateEvent(product.c_str());
     if (!Send(fd, create)) {
         Check(false, std::string("UHID_CREATE2: ") + std::strerror(errno));
         return 1;
     }
-    std::printf("relay board %s serial %s is up\n", create.u.create2.name, serial.c_str());
+    std::printf("relay board %s serial %s is up\n", product.c_str(), serial.c_str());
     std::fflush(stdout);
 
     uint8_t states = 0;
     std::vector<Event> events;
     std::vector<std::string> odd;  // reports that no such board would take
+    // A switch the board takes: 0xFF on, 0xFD off.
+    const auto Switch = [&states, &events](uint8_t command, uint8_t channel) {
+        const uint8_t bit = static_cast<uint8_t>(1U << (channel - 1));
+        states = command == 0xFF ? states | bit : states & ~bit;
+        events.push_back({true, command, channel, WallOfDay(), Now(CLOCK_MONOTONIC)});
+        std::printf("relay board: channel %u %s\n", channel, command == 0xFF ? "on" : "off");
+        std::fflush(stdout);
+    };
     while (gStop == 0) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 200) <= 0) {
@@ -156,7 +237,7 @@ int main(int argc, char** argv) {
                 // As hidraw hands it on: the report number, then the report.
                 uint8_t* data = out.u.get_report_reply.data;
                 std::memcpy(data + 1, serial.data(), std::min<size_t>(serial.size(), 5));
-                data[8] = states;
+                data[8] = zeros ? 0 : states;
                 out.u.get_report_reply.size = 9;
             }
             Send(fd, out);
@@ -175,14 +256,32 @@ int main(int argc, char** argv) {
                 odd.push_back(text);
                 out.u.set_report_reply.err = EIO;
             } else {
-                const uint8_t bit = static_cast<uint8_t>(1U << (channel - 1));
-                states = command == 0xFF ? states | bit : states & ~bit;
-                events.push_back({true, command, channel, WallOfDay(), Now(CLOCK_MONOTONIC)});
-                std::printf("relay board: channel %u %s\n", channel,
-                            command == 0xFF ? "on" : "off");
-                std::fflush(stdout);
+                Switch(command, channel);
             }
             Send(fd, out);
+        } else if (in.type == UHID_OUTPUT) {
+            // As hidraw hands it on: the report number 0, then the report.
+            const auto& o = in.u.output;
+            const uint8_t* d = o.data + 1;
+            const size_t n = o.size > 0 ? o.size - 1U : 0U;
+            uint8_t command = 0;
+            uint8_t channel = 0;
+            if (o.size > 0 && o.data[0] == 0 && lcus && n == 4 && d[0] == 0xA0 && d[2] <= 1 &&
+                d[3] == static_cast<uint8_t>(0xA0 + d[1] + d[2])) {
+                command = d[2] == 1 ? 0xFF : 0xFD;
+                channel = d[1];
+            } else if (o.size > 0 && o.data[0] == 0 && ch551g && n == 1) {
+                command = d[0] > 0xF0 ? 0xFF : 0xFD;
+                channel = d[0] > 0xF0 ? d[0] - 0xF0 : d[0];
+            }
+            if (command == 0 || channel < 1 || channel > channels) {
+                char text[96];
+                std::snprintf(text, sizeof text, "an output report of %u bytes, %02X %02X %02X",
+                              o.size, o.data[0], o.data[1], o.data[2]);
+                odd.push_back(text);
+            } else {
+                Switch(command, channel);
+            }
         }
     }
     uhid_event destroy{};
@@ -229,6 +328,14 @@ int main(int argc, char** argv) {
     if (how == "unplugged") {
         return failures == 0 ? 0 : 1;
     }
+    if (how == "idle") {
+        bool rang = false;
+        for (const Event& e : events) {
+            rang = rang || (e.Set && e.Command == 0xFF && e.Wall >= ring - 1);
+        }
+        Check(!rang, "the twin got none of the ring meant for the board that went away");
+        return failures == 0 ? 0 : 1;
+    }
 
     const Event* on = nullptr;
     const Event* off = nullptr;
@@ -251,8 +358,10 @@ int main(int argc, char** argv) {
                   killed ? "the end" : "the stop tick", argv[5],
                   off == nullptr ? -1.0 : off->Wall - stop);
     Check(off != nullptr && off->Command == 0xFD && static_cast<int>(off->Wall) == stop, text);
-    Check(reads > 0, "the program read the board's state back during the ring (" +
-                         std::to_string(reads) + " reads)");
+    if (!lcus && !ch551g) {
+        Check(reads > 0, "the program read the board's state back during the ring (" +
+                             std::to_string(reads) + " reads)");
+    }
     Check((states & (1U << (bell - 1))) == 0, "the bell channel is off at the end");
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,175 @@
+#include "modbus_relay_board.h"
+
+#include <modbus/modbus.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int kByteMilliseconds = 50;
+
+// The numeric address of a host, looked up once at start: a name server must not be waited
+// on at each reconnection, on the window's thread.
+bool NumericHost(const std::string& host, const std::string& port, std::string& numeric,
+                 std::string& problem) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    if (error != 0) {
+        problem = "cannot find " + host + ": " + gai_strerror(error);
+        return false;
+    }
+    char text[NI_MAXHOST] = {};
+    const int named = getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0,
+                                  NI_NUMERICHOST);
+    freeaddrinfo(found);
+    if (named != 0) {
+        problem = "cannot find " + host + ": " + gai_strerror(named);
+        return false;
+    }
+    numeric = text;
+    return true;
+}
+
+// libmodbus's own error numbers mean the board answered with a refusal (an exception, a
+// wrong frame): as one number for the window's message.
+int AsErrno(int error) {
+    return error >= MODBUS_ENOBASE ? EPROTO : error;
+}
+
+std::string NameOf(const ModbusTarget& target) {
+    if (target.Tcp) {
+        const bool colons = target.Device.find(':') != std::string::npos;
+        return (colons ? "[" + target.Device + "]" : target.Device) + ":" + target.Port + " unit " +
+               std::to_string(target.Unit);
+    }
+    return target.Device + " " + std::to_string(target.Baud) + " " +
+           std::to_string(target.DataBits) + target.Parity + std::to_string(target.StopBits) +
+           " address " + std::to_string(target.Unit);
+}
+
+}  // namespace
+
+ModbusRelayBoard::ModbusRelayBoard(modbus_t* context, const ModbusTarget& target, int bellChannel)
+    : FContext(context), FTcp(target.Tcp), FName(NameOf(target)), FBellChannel(bellChannel) {
+    modbus_set_slave(FContext, target.Unit);
+    modbus_set_response_timeout(FContext, 0, kResponseMilliseconds * 1000);
+    modbus_set_byte_timeout(FContext, 0, kByteMilliseconds * 1000);
+}
+
+ModbusRelayBoard::~ModbusRelayBoard() {
+    modbus_close(FContext);
+    modbus_free(FContext);
+}
+
+std::unique_ptr<ModbusRelayBoard> ModbusRelayBoard::Open(const ModbusTarget& target,
+                                                         int bellChannel, std::string& problem) {
+    modbus_t* context = nullptr;
+    if (target.Tcp) {
+        std::string numeric;
+        if (!NumericHost(target.Device, target.Port, numeric, problem)) {
+            return nullptr;
+        }
+        context = modbus_new_tcp_pi(numeric.c_str(), target.Port.c_str());
+    } else {
+        context = modbus_new_rtu(target.Device.c_str(), target.Baud, target.Parity, target.DataBits,
+                                 target.StopBits);
+    }
+    if (context == nullptr) {
+        problem = std::string("cannot use ") + NameOf(target) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    auto board = std::make_unique<ModbusRelayBoard>(context, target, bellChannel);
+    bool on = false;
+    const int error = board->ReadBell(on);
+    if (error == EPROTO) {
+        problem = board->FName + " refuses coil " + std::to_string(bellChannel - 1);
+    } else if (error != 0) {
+        problem = board->FName + " does not answer yet: " + modbus_strerror(error);
+    } else {
+        problem.clear();
+    }
+    return board;
+}
+
+std::string ModbusRelayBoard::Description() const {
+    return std::string("Modbus ") + (FTcp ? "TCP" : "RTU") + " relay board " + FName +
+           ", bell on channel " + std::to_string(FBellChannel) + " (coil " +
+           std::to_string(FBellChannel - 1) + ")";
+}
+
+int ModbusRelayBoard::Connect() {
+    modbus_close(FContext);
+    FConnected = modbus_connect(FContext) == 0;
+    return FConnected ? 0 : errno;
+}
+
+template <class Request>
+int ModbusRelayBoard::Call(const Request& request) {
+    bool fresh = false;
+    if (!FConnected) {
+        const int error = Connect();
+        if (error != 0) {
+            return error;
+        }
+        fresh = true;
+    }
+    if (request() != -1) {
+        return 0;
+    }
+    int error = errno;
+    if (error >= MODBUS_ENOBASE) {
+        return AsErrno(error);  // it answered: the line is sound
+    }
+    // No answer in time, or a broken line: the next call starts on a clean connection, so
+    // that a late answer is not taken for the next one's, nor a half-sent request glued to it.
+    modbus_flush(FContext);
+    modbus_close(FContext);
+    FConnected = false;
+    if (error == ETIMEDOUT || fresh || Connect() != 0) {
+        return error;
+    }
+    if (request() != -1) {
+        return 0;
+    }
+    error = errno;
+    if (error < MODBUS_ENOBASE) {
+        modbus_close(FContext);
+        FConnected = false;
+    }
+    return AsErrno(error);
+}
+
+int ModbusRelayBoard::SetBell(bool on) {
+    return Call([this, on] { return modbus_write_bit(FContext, FBellChannel - 1, on ? 1 : 0); });
+}
+
+int ModbusRelayBoard::ReadBell(bool& on) {
+    uint8_t coil = 0;
+    const int error =
+        Call([this, &coil] { return modbus_read_bits(FContext, FBellChannel - 1, 1, &coil); });
+    if (error == 0) {
+        on = coil != 0;
+    }
+    return error;
+}
+
+std::vector<std::unique_ptr<RelayBoard>> OpenModbusRelayBoards(
+    const std::vector<ModbusTarget>& targets, int bellChannel, std::vector<std::string>& problems) {
+    std::vector<std::unique_ptr<RelayBoard>> boards;
+    for (const ModbusTarget& target : targets) {
+        std::string problem;
+        auto board = ModbusRelayBoard::Open(target, bellChannel, problem);
+        if (!problem.empty()) {
+            problems.push_back("Modbus: " + problem);
+        }
+        if (board != nullptr) {
+            boards.push_back(std::move(board));
+        }
+    }
+    return boards;
+}

@@ -16,8 +16,7 @@ struct GpioRelayLine::Handle {
     }
 };
 
-GpioRelayLine::GpioRelayLine(std::unique_ptr<Handle> handle, std::string chipName,
-                             unsigned offset)
+GpioRelayLine::GpioRelayLine(std::unique_ptr<Handle> handle, std::string chipName, unsigned offset)
     : FHandle(std::move(handle)), FChipName(std::move(chipName)), FOffset(offset) {}
 
 GpioRelayLine::~GpioRelayLine() = default;

@@ -15,8 +15,7 @@ struct GpioRelayLine::Handle {
     ~Handle() { gpiod_line_request_release(request); }
 };
 
-GpioRelayLine::GpioRelayLine(std::unique_ptr<Handle> handle, std::string chipName,
-                             unsigned offset)
+GpioRelayLine::GpioRelayLine(std::unique_ptr<Handle> handle, std::string chipName, unsigned offset)
     : FHandle(std::move(handle)), FChipName(std::move(chipName)), FOffset(offset) {}
 
 GpioRelayLine::~GpioRelayLine() = default;

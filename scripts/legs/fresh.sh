@@ -120,6 +120,8 @@ enter_root() {
   # (with its abstract sockets) is shared anyway.
   mount --bind /tmp "$root/tmp"
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+  # A bare root's hosts file does not name this machine, which sudo looks up.
+  printf '127.0.1.1\t%s\n' "$(hostname)" >>"$root/etc/hosts"
 
   step "$suite: a new user with sudo, and a clone"
   # The bare root has no useradd; these lines are what it writes.

@@ -53,7 +53,9 @@ prepare() {
   # Fonts, so that the window is laid out as on a desktop.
   cp -r /etc/fonts "$root/etc/fonts"
   mkdir -p "$root/usr/share/fonts"
-  cp -r /usr/share/fonts/truetype/liberation2 "$root/usr/share/fonts/"
+  # Debian 13's fonts-liberation2 is only a name for fonts-liberation, which holds them.
+  cp -r "$(first_file /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation)" \
+    "$root/usr/share/fonts/"
   cp "$init" "$root/init"
   chmod 755 "$root/init" "$root/bin/relay_board_guest"
   cp "$cache"/current/*.ko "$root/lib/modules/"

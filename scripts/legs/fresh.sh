@@ -77,6 +77,7 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
+echo "fresh: $step"
 "$top/scripts/setup" fresh
 mkdir -p "$cache" "$work"
 # As the kernel names a process's root, for finding what still runs in one.

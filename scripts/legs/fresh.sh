@@ -7,6 +7,7 @@
 # fetched anew each time. Stops at the first failure and names the step.
 #   ZVONAR_FRESH_SUITES       the roots, "bookworm trixie" by default
 #   ZVONAR_FRESH_TEST_SUITES  the roots that run scripts/test, "trixie" by default
+#   ZVONAR_FRESH_LEGS         the legs scripts/test runs there after ctest, "none" by default
 #   ZVONAR_FRESH_DIR          where the roots are unpacked, build-fresh/ by default
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -15,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   # Making roots and entering them takes root; the cache stays the caller's.
   exec sudo ZVONAR_FRESH_CACHE="$cache" ZVONAR_FRESH_SUITES="${ZVONAR_FRESH_SUITES-}" \
     ZVONAR_FRESH_TEST_SUITES="${ZVONAR_FRESH_TEST_SUITES-}" \
-    ZVONAR_FRESH_DIR="${ZVONAR_FRESH_DIR-}" \
+    ZVONAR_FRESH_LEGS="${ZVONAR_FRESH_LEGS-}" ZVONAR_FRESH_DIR="${ZVONAR_FRESH_DIR-}" \
     CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL-}" "$0" "$@"
 fi
 work=${ZVONAR_FRESH_DIR:-$top/build-fresh}
@@ -175,8 +176,9 @@ start_sim() {
 
 run_tests() {
   local suite=$1
-  step "$suite: scripts/test up to ctest"
-  as_user ZVONAR_TEST_LEGS=none "$home/zvonar/scripts/test"
+  local legs=${ZVONAR_FRESH_LEGS:-none}
+  step "$suite: scripts/test up to ctest (further legs: $legs)"
+  as_user ZVONAR_TEST_LEGS="$legs" "$home/zvonar/scripts/test"
 }
 
 for suite in $suites; do

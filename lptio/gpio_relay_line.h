@@ -5,20 +5,20 @@
 
 #include "relay_board.h"
 
-struct gpiod_chip;
-struct gpiod_line;
-
 // A GPIO line of a small board computer driving the bell relay, through the kernel's GPIO
 // character device (libgpiod). Requested as an output, low at first; read back from the
-// driver.
+// driver. libgpiod 1.x and 2.x differ in every call, so each has a source file of its own
+// behind this one class.
 class GpioRelayLine : public RelayBoard {
   public:
-    GpioRelayLine(gpiod_chip* chip, gpiod_line* line, std::string chipName, unsigned offset);
+    struct Handle;
+
+    GpioRelayLine(std::unique_ptr<Handle> handle, std::string chipName, unsigned offset);
     ~GpioRelayLine() override;
     GpioRelayLine(const GpioRelayLine&) = delete;
     GpioRelayLine& operator=(const GpioRelayLine&) = delete;
 
-    // chip: a name ("gpiochip0"), a path, a label or a number, as libgpiod looks them up.
+    // chip: a name ("gpiochip0"), a path, a label or a number, as libgpiod 1.x looks them up.
     // Null with the errno in error on failure.
     static std::unique_ptr<GpioRelayLine> Open(const std::string& chip, unsigned offset,
                                                int& error);
@@ -30,8 +30,7 @@ class GpioRelayLine : public RelayBoard {
     int ReadBell(bool& on) override;
 
   private:
-    gpiod_chip* FChip;
-    gpiod_line* FLine;
+    std::unique_ptr<Handle> FHandle;
     std::string FChipName;
     unsigned FOffset;
 };

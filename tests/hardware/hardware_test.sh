@@ -22,7 +22,7 @@ prepare() {
   # mktemp made it 0700, which would lock every user but root out of the guest.
   chmod 755 "$root"
   mkdir -p "$root/bin" "$root/lib/modules" "$root/proc" "$root/sys" "$root/dev"
-  cp /bin/busybox "$root/bin/busybox"
+  cp "$(first_file /usr/bin/busybox /bin/busybox)" "$root/bin/busybox"
   cp "$guest" "$root/bin/lpt_guest"
   cp "$init" "$root/init"
   chmod 755 "$root/init" "$root/bin/lpt_guest"

@@ -1,6 +1,17 @@
 # Sourced by the emulated-PC tests: fetches Debian's amd64 kernel and the modules a guest
 # needs, once, into a cache, and judges what a guest printed.
 
+# first_file PATH...: the first of the paths that exists; Debian 12 and 13 keep busybox and
+# the kernel's modules under / or /usr.
+first_file() {
+  local path
+  for path in "$@"; do
+    [ -e "$path" ] && { echo "$path"; return 0; }
+  done
+  echo "no ${1##*/} in $*" >&2
+  return 1
+}
+
 kernel_package() {
   apt-cache depends linux-image-amd64 2>/dev/null |
     awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
@@ -31,7 +42,7 @@ fetch_kernel() {
     dpkg-deb --fsys-tarfile "$tmp"/*.deb | tar -x -C "$tmp/root" --wildcards "${patterns[@]}"
     cp "$tmp"/root/boot/vmlinuz-* "$dir/vmlinuz"
     for module in "$@"; do
-      found=$(find "$tmp/root/lib" -name "$module.ko*" | head -n1)
+      found=$(find "$tmp/root" -path '*/modules/*' -name "$module.ko*" | head -n1)
       case $found in
         *.ko) cp "$found" "$dir/$module.ko" ;;
         *.ko.xz) xz -dc "$found" >"$dir/$module.ko" ;;

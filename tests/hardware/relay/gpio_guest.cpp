@@ -1,5 +1,6 @@
 // The relay platform on a GPIO line of the emulated arm64 board (the PL061 controller, with
-// the kernel's own driver). It takes its line from the launcher's variable, rings one slot
+// the kernel's own driver). It takes its line from the launcher's variable, opens it by each
+// name the chip goes by (name, path, number, label), rings one slot
 // through the port connection as the bell tick does, and checks the line as the kernel's
 // debugfs shows it: low after the port test, high from the slot's second, low again after
 // the stop tick. Prints "ZV PASS|FAIL" lines.
@@ -7,9 +8,11 @@
 //   gpio_guest RING STOP    (both "HH:MM:SS" of today)
 #include <time.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,37 @@ std::string DriverLevel() {
     return "";
 }
 
+// The chip's label as debugfs heads its lines: "gpiochip0: GPIOs 512-519, parent: ..., LABEL:".
+std::string ChipLabel(const std::string& chip) {
+    std::ifstream file("/sys/kernel/debug/gpio");
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::size_t comma = line.rfind(", ");
+        if (line.rfind(chip + ": ", 0) == 0 && comma != std::string::npos && line.back() == ':') {
+            return line.substr(comma + 2, line.size() - comma - 3);
+        }
+    }
+    return "";
+}
+
+// Every way the settings may name the chip finds the same line, and each is released when
+// closed, or the next could not take it.
+void CheckChipNames(const std::string& chip, unsigned offset) {
+    const std::string key = chip + ":" + std::to_string(offset);
+    const std::size_t digits = chip.find_first_of("0123456789");
+    const std::string number = digits == std::string::npos ? "" : chip.substr(digits);
+    for (const std::string& name : {chip, "/dev/" + chip, number, ChipLabel(chip)}) {
+        int error = 0;
+        auto line = GpioRelayLine::Open(name, offset, error);
+        Check(line != nullptr && line->Key() == key, "the chip named \"" + name + "\" opens " +
+                                                         key + " (error " + std::to_string(error) +
+                                                         ")");
+    }
+    int error = 0;
+    Check(GpioRelayLine::Open("no-such-chip", offset, error) == nullptr && error != 0,
+          "an unknown chip is refused (error " + std::to_string(error) + ")");
+}
+
 std::string ClockText() {
     const time_t now = time(nullptr);
     tm local{};
@@ -85,6 +119,7 @@ int main(int argc, char** argv) {
     Check(settings.Problems.empty() && !settings.GpioChip.empty(),
           "the launcher's variable names the line " + settings.GpioChip + ":" +
               std::to_string(settings.GpioLine));
+    CheckChipNames(settings.GpioChip, settings.GpioLine);
     int error = 0;
     auto line = GpioRelayLine::Open(settings.GpioChip, settings.GpioLine, error);
     Check(line != nullptr, "the line is taken as an output (error " + std::to_string(error) + ")");

@@ -44,7 +44,7 @@ prepare() {
   chmod 755 "$root"
   mkdir -p "$root/bin" "$root/lib/modules" "$root/proc" "$root/sys" "$root/dev" "$root/tmp" \
     "$root/data" "$root/etc"
-  cp /bin/busybox "$root/bin/busybox"
+  cp "$(first_file /usr/bin/busybox /bin/busybox)" "$root/bin/busybox"
   cp "$board" "$root/bin/relay_board_guest"
   copy_with_libraries "$root" "$program" /bin/zvonar-relay
   plugin=$(find /usr/lib -path '*qt6/plugins/platforms/libqoffscreen.so' | head -n1)
@@ -53,7 +53,9 @@ prepare() {
   # Fonts, so that the window is laid out as on a desktop.
   cp -r /etc/fonts "$root/etc/fonts"
   mkdir -p "$root/usr/share/fonts"
-  cp -r /usr/share/fonts/truetype/liberation2 "$root/usr/share/fonts/"
+  # Debian 13's fonts-liberation2 is only a name for fonts-liberation, which holds them.
+  cp -r "$(first_file /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation)" \
+    "$root/usr/share/fonts/"
   cp "$init" "$root/init"
   chmod 755 "$root/init" "$root/bin/relay_board_guest"
   cp "$cache"/current/*.ko "$root/lib/modules/"
@@ -114,7 +116,7 @@ fetch_arm64() {
   pkg=$(apt_arm64 "$dir/apt" apt-cache depends linux-image-arm64 |
     awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }')
   [ -n "$pkg" ] || { echo "relay: no arm64 kernel package found" >&2; exit 1; }
-  if [ ! -e "$dir/$pkg/complete" ]; then
+  if [ ! -e "$dir/$pkg/complete" ] || [ ! -e "$dir/$pkg/gpiod/major" ]; then
     echo "relay: fetching $pkg, busybox-static and libgpiod-dev for arm64"
     rm -rf "$dir/$pkg"
     tmp=$(mktemp -d "$cache/fetch.XXXXXX")
@@ -122,10 +124,13 @@ fetch_arm64() {
     mkdir -p "$dir/$pkg" "$tmp/root"
     for deb in "$tmp"/*.deb; do dpkg-deb -x "$deb" "$tmp/root"; done
     cp "$tmp"/root/boot/vmlinuz-* "$dir/$pkg/vmlinuz"
-    cp "$tmp/root/bin/busybox" "$dir/$pkg/busybox"
+    cp "$(first_file "$tmp/root/usr/bin/busybox" "$tmp/root/bin/busybox")" "$dir/$pkg/busybox"
     mkdir -p "$dir/$pkg/gpiod"
     cp "$tmp/root/usr/include/gpiod.h" "$tmp"/root/usr/lib/aarch64-linux-gnu/libgpiod.a \
       "$dir/$pkg/gpiod/"
+    # The suite's libgpiod: 1.6 in Debian 12, 2.x in 13, each with its own source file.
+    dpkg-deb -f "$tmp"/libgpiod-dev_*.deb Version | sed 's/^[0-9]*://; s/[.-].*//' \
+      >"$dir/$pkg/gpiod/major"
     rm -rf "$tmp"
     touch "$dir/$pkg/complete"
   fi
@@ -133,11 +138,12 @@ fetch_arm64() {
 }
 
 prepare_gpio() {
-  local cache=$1 work=$2 source=$3 init=$4 setup=$5 root arm
+  local cache=$1 work=$2 source=$3 init=$4 setup=$5 root arm api=v2
   "$setup" relay
   mkdir -p "$cache" "$work"
   fetch_arm64 "$cache"
   arm=$cache/arm64/current
+  [ "$(cat "$arm/gpiod/major")" -ge 2 ] || api=v1
   root=$(mktemp -d "$work/gpio-root.XXXXXX")
   chmod 755 "$root"
   mkdir -p "$root/bin" "$root/proc" "$root/sys" "$root/dev"
@@ -145,6 +151,7 @@ prepare_gpio() {
   aarch64-linux-gnu-g++ -std=c++17 -O2 -Wall -Wextra -Werror -static \
     -I "$source/lptio" -I "$arm/gpiod" -o "$root/bin/gpio_guest" \
     "$source/tests/hardware/relay/gpio_guest.cpp" "$source/lptio/gpio_relay_line.cpp" \
+    "$source/lptio/gpio_relay_line_$api.cpp" \
     "$source/lptio/relay_platform.cpp" "$source/lptio/relay_settings.cpp" \
     "$source/lptio/serviceless_platform.cpp" "$source/lptio/lpt_port_connection.cpp" \
     "$arm/gpiod/libgpiod.a"
@@ -153,7 +160,7 @@ prepare_gpio() {
   (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/gpio-initramfs.cpio.gz.new"
   mv "$work/gpio-initramfs.cpio.gz.new" "$work/gpio-initramfs.cpio.gz"
   rm -rf "$root"
-  echo "relay: arm64 kernel $(readlink "$arm"), initramfs" \
+  echo "relay: arm64 kernel $(readlink "$arm"), libgpiod $api API, initramfs" \
     "$(du -k "$work/gpio-initramfs.cpio.gz" | cut -f1) KiB"
 }
 

@@ -20,23 +20,6 @@
 
 namespace {
 
-const QDate kDay(2024, 3, 5);
-
-// Runs with real time from where the test set it, and jumps when the test says so.
-class TMovingClock : public TClock {
-  public:
-    QDateTime Now() const override { return start_.addMSecs(running_.elapsed()); }
-    void Set(const QTime& time) {
-        start_ = QDateTime(kDay, time);
-        running_.start();
-    }
-    void Jump(int seconds) { start_ = start_.addSecs(seconds); }
-
-  private:
-    QDateTime start_ = QDateTime(kDay, QTime(8, 0));
-    QElapsedTimer running_;
-};
-
 // The simulated machine, but a data register write can be refused with an error code.
 class TRefusingPlatform : public SimulatedPlatform {
   public:

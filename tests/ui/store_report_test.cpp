@@ -22,22 +22,6 @@
 
 namespace {
 
-// Runs on with real time from the moment it is set, so the real bell timer meets the hour
-// a test asks for.
-class TMovingClock : public TClock {
-  public:
-    TMovingClock() { since_.start(); }
-    QDateTime Now() const override { return from_.addMSecs(since_.elapsed()); }
-    void Set(const QTime& time) {
-        from_ = QDateTime(QDate(2024, 3, 5), time);
-        since_.restart();
-    }
-
-  private:
-    QDateTime from_ = QDateTime(QDate(2024, 3, 5), QTime(7, 0, 0));
-    QElapsedTimer since_;
-};
-
 // Slot 1 at 8:30:00, ticked; every other slot at 7:00:00, not ticked.
 Timetable OneSlot(const std::string& time = "8:30:00") {
     Timetable t;
@@ -105,7 +89,7 @@ class StoreReportTest : public ::testing::Test {
     }
     QString RingAtHalfPastEight() { return RingAt(QTime(8, 30, 0)); }
 
-    TMovingClock clock;
+    TMovingClock clock{QTime(7, 0)};
     std::unique_ptr<TWorkingFolder> folder = std::make_unique<TWorkingFolder>();
     std::unique_ptr<TProgramFixture> program;
 };

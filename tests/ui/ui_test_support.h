@@ -44,6 +44,23 @@ class TFixedClock : public TClock {
     QElapsedTimer running_;
 };
 
+// Runs on with real time from the moment it is made or set, so the real bell timer meets the
+// hour a test asks for; jumps when the test says so.
+class TMovingClock : public TClock {
+  public:
+    explicit TMovingClock(const QTime& start = QTime(8, 0)) { Set(start); }
+    QDateTime Now() const override { return from_.addMSecs(since_.elapsed()); }
+    void Set(const QTime& time) {
+        from_ = QDateTime(QDate(2024, 3, 5), time);
+        since_.start();
+    }
+    void Jump(int seconds) { from_ = from_.addSecs(seconds); }
+
+  private:
+    QDateTime from_;
+    QElapsedTimer since_;
+};
+
 // A fresh working folder for the duration of a test.
 class TWorkingFolder {
   public:

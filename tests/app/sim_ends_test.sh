@@ -5,6 +5,7 @@
 # by side, each in a folder of its own.
 # Usage: sim_ends_test.sh ZVONAR-SIM ZVONAR-NEWDB
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/faked_clock.sh"
 sim=$1
 newdb=$2
 work=$(mktemp -d)
@@ -21,16 +22,12 @@ wait_for() {
   return 1
 }
 
-# libfaketime itself rather than its wrapper: the wrapper runs the program as a child, and a
-# wrapper that is killed leaves its shared-memory semaphore behind for a later one to trip on.
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -1)
 
 # Starts the simulator in the working folder under a faked clock from TIME, output to
 # NAME.out and NAME.err; sets sim_pid.
 start_sim() {
   local time=$1 name=$2
-  LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@$time" FAKETIME_NO_CACHE=1 \
-    "$sim" >"$name.out" 2>"$name.err" &
+  faked_clock "$time" "$sim" >"$name.out" 2>"$name.err" &
   sim_pid=$!
 }
 

@@ -3,6 +3,7 @@
 # first lesson of a new database and then resumed, rings that lesson at once and ends the
 # late ring at the next stop second. Usage: sim_stall_test.sh ZVONAR-SIM ZVONAR-NEWDB
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/faked_clock.sh"
 sim=$1
 newdb=$2
 work=$(mktemp -d)
@@ -12,11 +13,8 @@ cd "$work"
 export LC_ALL=C QT_QPA_PLATFORM=offscreen
 "$newdb" >/dev/null
 
-# libfaketime itself rather than its wrapper, whose semaphore outlives a killed run. The
-# faked clock starts at 07:59:45 and runs on in real time, through the stop as well.
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -1)
-LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@2024-03-05 07:59:45" \
-  FAKETIME_NO_CACHE=1 "$sim" >out.txt 2>err.txt &
+# The faked clock starts at 07:59:45 and runs on in real time, through the stop as well.
+faked_clock "2024-03-05 07:59:45" "$sim" >out.txt 2>err.txt &
 pid=$!
 # Stopped at 07:59:58, resumed at 08:00:10, a stop second of the C locale's 08:00:00.
 sleep 13

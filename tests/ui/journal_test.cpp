@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "journal.h"
+#include "journal_file.h"
+#include "journal_line.h"
+#include "ui_test_support.h"
+
+namespace {
+
+const QDateTime kMoment(QDate(2026, 12, 24), QTime(8, 30, 0, 7));
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(JournalLineTest, LinesAreTabSeparatedAndReadBack) {
+    struct Case {
+        TJournalEntry entry;
+        QByteArray line;
+    };
+    const Case cases[] = {
+        {{kMoment, journal_kind::kRingOn, {"1", "Основное", "$378", "3", ""}},
+         "2026-12-24T08:30:00.007\tзвонок\t1\tОсновное\t$378\t3\t\n"},
+        // A text's own tabs and line breaks would split the row.
+        {{kMoment, journal_kind::kError, {"", "", "", "", "Нет\tфайла\r\nBaza.db"}},
+         "2026-12-24T08:30:00.007\tошибка\t\t\t\t\tНет файла  Baza.db\n"},
+        // Missing columns are written empty, so every row has the same seven cells.
+        {{kMoment.addSecs(3600 * 5), journal_kind::kStart, {}},
+         "2026-12-24T13:30:00.007\tзапуск\t\t\t\t\t\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(JournalLine(c.entry), c.line);
+        const auto back = ParseJournalLine(QString::fromUtf8(c.line).chopped(1));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->at, c.entry.at);
+        EXPECT_EQ(back->kind, c.entry.kind);
+        EXPECT_EQ(back->Column(TJournalEntry::kSlot), c.entry.Column(TJournalEntry::kSlot));
+        EXPECT_EQ(back->Column(TJournalEntry::kPort), c.entry.Column(TJournalEntry::kPort));
+    }
+    EXPECT_FALSE(ParseJournalLine(QString::fromUtf8(JournalHeader()).chopped(1)));
+    EXPECT_FALSE(ParseJournalLine(QStringLiteral("2026-12-24T08:3")));
+}
+
+TEST(JournalFileTest, RotatesAtOneMegabyteKeepingTwelveFiles) {
+    QTemporaryDir dir;
+    TJournalFile file(dir.filePath(QStringLiteral("zvonar-journal.tsv")));
+    // About 13.5 files' worth of numbered lines, appended a second's batch at a time.
+    const int count = 14'000;
+    QList<QByteArray> batch;
+    for (int n = 0; n < count; ++n) {
+        TJournalEntry entry{kMoment.addSecs(n), journal_kind::kError, {}};
+        entry.columns = {"", "", "", "", QString::number(n) + QString(980, u'x')};
+        batch << JournalLine(entry);
+        if (batch.size() == 100 || n == count - 1) {
+            ASSERT_EQ(file.Append(batch), QString());
+            ASSERT_TRUE(batch.isEmpty());
+        }
+    }
+    for (int age = 0; age < TJournalFile::kKeepFiles; ++age) {
+        SCOPED_TRACE(age);
+        const QByteArray content = ReadFile(file.PathOf(age));
+        EXPECT_LE(content.size(), TJournalFile::kRotateBytes);
+        EXPECT_GT(content.size(), age == 0 ? 0 : TJournalFile::kRotateBytes - 1100);
+        EXPECT_TRUE(content.startsWith(JournalHeader()));
+        EXPECT_TRUE(content.endsWith('\n'));
+    }
+    EXPECT_EQ(file.PathOf(1), dir.filePath(QStringLiteral("zvonar-journal.1.tsv")));
+    EXPECT_FALSE(QFile::exists(file.PathOf(TJournalFile::kKeepFiles)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), TJournalFile::kKeepFiles);
+
+    // The kept files hold the newest lines without a gap, oldest first.
+    const std::vector<TJournalEntry> entries = file.ReadAll();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().at, kMoment.addSecs(count - 1));
+    for (size_t i = 1; i < entries.size(); ++i) {
+        ASSERT_EQ(entries[i - 1].at.secsTo(entries[i].at), 1) << i;
+    }
+}
+
+TEST(JournalFileTest, AFailedWriteKeepsItsLines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.tsv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
+    TJournalFile file(path);
+    QList<QByteArray> lines{JournalLine({kMoment, journal_kind::kStart, {}})};
+    EXPECT_NE(file.Append(lines), QString());
+    EXPECT_EQ(lines.size(), 1);
+}
+
+// A journal whose folder is missing at first cannot write; made later, it gets every line.
+class JournalTest : public ::testing::Test {
+  protected:
+    TJournal::Limits Fast(qsizetype queued = 100) const {
+        TJournal::Limits limits;
+        limits.flushMs = 20;
+        limits.queuedLines = queued;
+        return limits;
+    }
+    QString Path() const { return dir.filePath(QStringLiteral("data/zvonar-journal.tsv")); }
+    QStringList Kinds() const {
+        QStringList kinds;
+        for (const TJournalEntry& e : TJournalFile(Path()).ReadAll()) {
+            kinds << e.kind;
+        }
+        return kinds;
+    }
+
+    QTemporaryDir dir;
+    TFixedClock clock;
+};
+
+TEST_F(JournalTest, WritesEachEventWithTheClocksMoment) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    TJournal journal(Path(), clock, Fast());
+    clock.now = kMoment;
+    journal.Started();
+    journal.RingOn(3, QStringLiteral("Основное"), QStringLiteral("$378"), 0);
+    clock.now = kMoment.addSecs(1);
+    journal.RingOff(QStringLiteral("$378"));
+    journal.Saved(QStringLiteral("Основное"));
+    journal.Error(QStringLiteral("Ошибка."));
+    journal.Ended();
+    ASSERT_TRUE(journal.Flush());
+    EXPECT_EQ(ReadFile(Path()), JournalHeader() +
+                                    "2026-12-24T08:30:00.007\tзапуск\t\t\t\t\t\n"
+                                    "2026-12-24T08:30:00.007\tзвонок\t3\tОсновное\t$378\t\t\n"
+                                    "2026-12-24T08:30:01.007\tконец звонка\t\t\t$378\t\t\n"
+                                    "2026-12-24T08:30:01.007\tзаписано\t\tОсновное\t\t\t\n"
+                                    "2026-12-24T08:30:01.007\tошибка\t\t\t\t\tОшибка.\n"
+                                    "2026-12-24T08:30:01.007\tвыход\t\t\t\t\t\n");
+}
+
+TEST_F(JournalTest, AFailingDiskIsReportedOnceAndLosesOnlyWhatTheQueueCannotHold) {
+    TJournal journal(Path(), clock, Fast(4));
+    QStringList reports;
+    journal.SetFailureReport([&](const QString& text) { reports << text; });
+    journal.Started();
+    journal.RingOn(1, QStringLiteral("Основное"), QStringLiteral("$378"), 0);
+    // Several flush periods fail in a row.
+    QTest::qWait(200);
+    journal.RingOff(QStringLiteral("$378"));
+    journal.Error(QStringLiteral("a"));
+    journal.Error(QStringLiteral("b"));
+    journal.Error(QStringLiteral("c"));
+    QTest::qWait(100);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.front().contains(QDir::toNativeSeparators(Path())));
+    EXPECT_EQ(journal.Lost(), 2);
+    // The end is written whatever the queue holds.
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    journal.Ended();
+    ASSERT_TRUE(journal.Flush());
+    EXPECT_EQ(Kinds(),
+              (QStringList{journal_kind::kStart, journal_kind::kRingOn, journal_kind::kRingOff,
+                           journal_kind::kError, journal_kind::kLost, journal_kind::kEnd}));
+    EXPECT_EQ(TJournalFile(Path()).ReadAll().at(4).Column(TJournalEntry::kText),
+              QStringLiteral("2"));
+    EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(JournalTest, TheEndWritesWhatIsQueued) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    {
+        TJournal::Limits slow = Fast();
+        slow.flushMs = 60'000;
+        TJournal journal(Path(), clock, slow);
+        journal.Started();
+        journal.Ended();
+    }
+    EXPECT_EQ(Kinds(), (QStringList{journal_kind::kStart, journal_kind::kEnd}));
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "journal_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+
+TJournalFile::TJournalFile(QString path, qint64 rotateBytes, int keepFiles)
+    : path_(std::move(path)), rotateBytes_(rotateBytes), keepFiles_(keepFiles) {}
+
+QString TJournalFile::PathOf(int age) const {
+    if (age == 0) {
+        return path_;
+    }
+    const QFileInfo info(path_);
+    return info.dir().filePath(
+        QStringLiteral("%1.%2.%3").arg(info.completeBaseName()).arg(age).arg(info.suffix()));
+}
+
+QString TJournalFile::Rotate() {
+    QFile::remove(PathOf(keepFiles_ - 1));
+    for (int age = keepFiles_ - 2; age >= 0; --age) {
+        if (QFile::exists(PathOf(age)) && !QFile::rename(PathOf(age), PathOf(age + 1))) {
+            return QStringLiteral("не удаётся переименовать %1").arg(PathOf(age));
+        }
+    }
+    return {};
+}
+
+QString TJournalFile::Write(const QByteArray& chunk, qint64 sizeBefore) {
+    QFile file(path_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return file.errorString();
+    }
+    const QByteArray data = sizeBefore == 0 ? JournalHeader() + chunk : chunk;
+    if (file.write(data) != data.size() || !file.flush()) {
+        const QString error = file.errorString();
+        if (!file.isSequential()) {
+            file.resize(sizeBefore);
+        }
+        return error;
+    }
+    return {};
+}
+
+QString TJournalFile::Append(QList<QByteArray>& lines) {
+    while (!lines.isEmpty()) {
+        qint64 size = QFileInfo(path_).size();
+        if (size > 0 && size + lines.front().size() > rotateBytes_) {
+            if (QString error = Rotate(); !error.isEmpty()) {
+                return error;
+            }
+            size = 0;
+        }
+        // As many lines as fit in what is left of this file, one at least.
+        QByteArray chunk;
+        qsizetype taken = 0;
+        qint64 room = rotateBytes_ - size - (size == 0 ? JournalHeader().size() : 0);
+        while (taken < lines.size() &&
+               (taken == 0 || chunk.size() + lines.at(taken).size() <= room)) {
+            chunk += lines.at(taken);
+            ++taken;
+        }
+        if (QString error = Write(chunk, size); !error.isEmpty()) {
+            return error;
+        }
+        lines.remove(0, taken);
+    }
+    return {};
+}
+
+std::vector<TJournalEntry> TJournalFile::ReadAll() const {
+    std::vector<TJournalEntry> entries;
+    for (int age = keepFiles_ - 1; age >= 0; --age) {
+        QFile file(PathOf(age));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QStringList lines =
+            QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            if (auto entry = ParseJournalLine(line)) {
+                entries.push_back(std::move(*entry));
+            }
+        }
+    }
+    return entries;
+}

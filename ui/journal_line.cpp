@@ -1,0 +1,47 @@
+#include "journal_line.h"
+
+namespace {
+
+const QString kMomentFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
+
+QString Cell(QString text) {
+    // A tab or a line break inside a text would shift or split the spreadsheet's row.
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r') {
+            c = u' ';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QByteArray JournalHeader() {
+    return QStringLiteral("Время\tСобытие\tСлот\tРасписание\tПорт\tОпоздание, с\tТекст\n").toUtf8();
+}
+
+QByteArray JournalLine(const TJournalEntry& entry) {
+    QStringList cells{entry.at.toString(kMomentFormat), Cell(entry.kind)};
+    for (int i = 0; i < TJournalEntry::kColumns; ++i) {
+        cells << Cell(entry.columns.value(i));
+    }
+    return (cells.join(u'\t') + u'\n').toUtf8();
+}
+
+std::optional<TJournalEntry> ParseJournalLine(const QString& line) {
+    QStringList cells = line.split(u'\t');
+    if (cells.size() < 2) {
+        return std::nullopt;
+    }
+    TJournalEntry entry;
+    entry.at = QDateTime::fromString(cells.at(0), kMomentFormat);
+    if (!entry.at.isValid()) {
+        return std::nullopt;
+    }
+    entry.kind = cells.at(1);
+    entry.columns = cells.mid(2);
+    while (entry.columns.size() < TJournalEntry::kColumns) {
+        entry.columns << QString();
+    }
+    return entry;
+}

@@ -29,13 +29,16 @@ QString TJournalFile::Rotate() {
 
 QString TJournalFile::Write(const QByteArray& chunk, qint64 sizeBefore) {
     QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // A device in the file's place (a link to one) takes no seek to its end.
+    const QFileInfo info(path_);
+    const bool regular = !info.exists() || info.isFile();
+    if (!file.open(regular ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) {
         return file.errorString();
     }
     const QByteArray data = sizeBefore == 0 ? JournalHeader() + chunk : chunk;
     if (file.write(data) != data.size() || !file.flush()) {
         const QString error = file.errorString();
-        if (!file.isSequential()) {
+        if (regular) {
             file.resize(sizeBefore);
         }
         return error;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // One event of the journal: its moment, its kind and the columns after them (slot,
 // timetable, port, late seconds, text), any of them empty.

@@ -177,4 +177,5 @@ void TScheduleEditor::Save(TADOTable& times, TADOTable& flags) {
     // post keeps them there, ringing, for the next save; no tick ever posts this table.
     flags.Edit();
     flags.Post();
+    emit Saved();
 }

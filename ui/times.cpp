@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "dialogs.h"
 #include "fonts.h"
 #include "form_layout.h"
+#include "journal.h"
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
@@ -33,6 +35,8 @@
 namespace {
 
 constexpr int kClientWidth = 735;
+const QString kMainTimetable = QStringLiteral("Основное");
+const QString kJournalFile = QStringLiteral("zvonar-journal.tsv");
 constexpr int kClientHeight = 550;
 
 // The connection lives to the end of the process and is never released: its destructor
@@ -56,6 +60,10 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
       DataSource2(std::make_unique<TDataSource>(*ADOTable2)) {
     setObjectName(QStringLiteral("Form1"));
+    journal_ =
+        new TJournal(QDir::current().absoluteFilePath(kJournalFile), application_.Clock(), this);
+    journal_->Started();
+    application_.SetErrorShown([this](const QString& text) { journal_->Error(text); });
     ADOTable2->SetBooleanColumns(true);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
@@ -76,6 +84,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
     // The bell timer runs from the moment it exists: any message loop, an error box's
     // included, delivers its ticks from here on.
     tickErrors_ = new TTickErrorReporter(application_, this);
+    journal_->SetFailureReport([this](const QString& text) { tickErrors_->Report(text); });
     Timer1 = new TSecondTimer(application_.Clock(), this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &TSecondTimer::Timer, this, &TForm1::Timer1Timer);
@@ -90,7 +99,9 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
     application_.Guard([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    application_.SetErrorShown({});
+}
 
 void TForm1::CreateTopStrip(QWidget* client) {
     const QFont strip = TimesNewRoman(12, true);
@@ -135,6 +146,7 @@ void TForm1::CreatePages(QWidget* client) {
     CreateTimetableDisplay(TabSheet1);
     editor_ = new TScheduleEditor(TabSheet2, *DataSource2, application_, this);
     connect(editor_->Button1(), &QAbstractButton::clicked, this, &TForm1::Button1Click);
+    connect(editor_, &TScheduleEditor::Saved, this, [this] { journal_->Saved(kMainTimetable); });
     PageControl1->setCurrentWidget(TabSheet2);
 }
 
@@ -308,6 +320,8 @@ void TForm1::ToggleBellLine() {
     const uint8_t code = SelectedPortCode();
     if ((value & kBellLineMask) != 0) {
         bellRelease_.NoteSwitchedOn(code);
+    } else {
+        journal_->RingOff(QString::fromLatin1(PortLabel(code)));
     }
     // A relay that did not switch must not go unheard of.
     if (!LptConnection->WritePort(code, 0, value) && LptConnection->IsReady()) {
@@ -317,6 +331,8 @@ void TForm1::ToggleBellLine() {
 
 void TForm1::SwitchBellOffAtEnd() {
     bellRelease_.ReleaseAll();
+    journal_->Ended();
+    journal_->Flush();
 }
 
 void TForm1::CatchUpTick() {
@@ -359,6 +375,10 @@ void TForm1::Timer1Timer() {
         actions.LineIsOn = [this] { return BellLineIsOn(); };
         actions.ToggleLine = [this] { ToggleBellLine(); };
         actions.ShowStatus = [this](const QString& text) { SetLabel(Label38, text); };
+        actions.SlotRings = [this](int slot, int lateSeconds) {
+            journal_->RingOn(slot, kMainTimetable,
+                             QString::fromLatin1(PortLabel(SelectedPortCode())), lateSeconds);
+        };
         actions.ClearOtherPorts = [this] {
             bellRelease_.ReleaseAllBut(SelectedPortCode(),
                                        [this](uint8_t code) { NoteFailedWrite(code); });

@@ -21,6 +21,7 @@ class TADOTable;
 class TApplication;
 class TDataSource;
 class TDBEdit;
+class TJournal;
 class TLptPortConnection;
 class Toprogr;
 class TScheduleEditor;
@@ -67,6 +68,7 @@ class TForm1 : public QMainWindow {
     TLptPortConnection* PortConnection() const { return LptConnection; }
     TScheduleEditor& Editor() const { return *editor_; }
     TTickErrorReporter& TickErrors() const { return *tickErrors_; }
+    TJournal& Journal() const { return *journal_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,6 +87,8 @@ class TForm1 : public QMainWindow {
 
     TApplication& application_;
     LptPlatform& platform_;
+    // First made and last gone: it hears the boxes of the start-up and writes the end.
+    TJournal* journal_ = nullptr;
 
     // The store outlives the data sources, which outlive nothing that uses them.
     std::unique_ptr<TADOConnection> ADOConnection1;

@@ -1,19 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "journal.h"
 #include "journal_file.h"
 #include "journal_line.h"
+#include "schedule_editor.h"
 #include "ui_test_support.h"
 
 namespace {
 
 const QDateTime kMoment(QDate(2026, 12, 24), QTime(8, 30, 0, 7));
+
+QString Path(const TWorkingFolder& folder) {
+    return folder.Path(QStringLiteral("zvonar-journal.tsv"));
+}
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -177,6 +189,28 @@ TEST_F(JournalTest, TheEndWritesWhatIsQueued) {
         journal.Ended();
     }
     EXPECT_EQ(Kinds(), (QStringList{journal_kind::kStart, journal_kind::kEnd}));
+}
+
+TEST(JournalProgramTest, SavesAndErrorBoxesAreJournaled) {
+    TWorkingFolder folder;
+    Timetable timetable;
+    timetable.times.fill("8:00:00");
+    WriteDatabase(timetable);
+    TProgramFixture program;
+    TScheduleEditor& editor = program.form->Editor();
+    QTest::mouseClick(editor.Button1(), Qt::LeftButton);
+    editor.Edit(1)->setText(QStringLiteral("25"));
+    QTest::mouseClick(editor.Button1(), Qt::LeftButton);
+    ASSERT_EQ(program.dialogs.boxes.size(), 1u);
+
+    ASSERT_TRUE(program.form->Journal().Flush());
+    const std::vector<TJournalEntry> entries = TJournalFile(Path(folder)).ReadAll();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].kind, journal_kind::kStart);
+    EXPECT_EQ(entries[1].kind, journal_kind::kSaved);
+    EXPECT_EQ(entries[1].Column(TJournalEntry::kTimetable), QStringLiteral("Основное"));
+    EXPECT_EQ(entries[2].kind, journal_kind::kError);
+    EXPECT_EQ(entries[2].Column(TJournalEntry::kText), program.dialogs.boxes[0].text);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "journal_line.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kMomentFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
@@ -44,4 +46,19 @@ std::optional<TJournalEntry> ParseJournalLine(const QString& line) {
         entry.columns << QString();
     }
     return entry;
+}
+
+std::vector<TJournalEntry> NewestFirst(const std::vector<TJournalEntry>& entries, const QDate& from,
+                                       const QDate& to) {
+    std::vector<TJournalEntry> rows;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const QDate day = it->at.date();
+        if (day >= from && day <= to) {
+            rows.push_back(*it);
+        }
+    }
+    // A clock set back writes older moments after newer ones.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TJournalEntry& a, const TJournalEntry& b) { return a.at > b.at; });
+    return rows;
 }

@@ -36,3 +36,7 @@ QByteArray JournalHeader();
 QByteArray JournalLine(const TJournalEntry& entry);
 // The entry of a line JournalLine made; nothing for the header or a line cut short.
 std::optional<TJournalEntry> ParseJournalLine(const QString& line);
+// The entries from `from` to `to`, both days included, newest first; entries of one moment
+// keep their order reversed, as they were written.
+std::vector<TJournalEntry> NewestFirst(const std::vector<TJournalEntry>& entries, const QDate& from,
+                                       const QDate& to);

@@ -23,6 +23,7 @@
 #include "fonts.h"
 #include "form_layout.h"
 #include "journal.h"
+#include "journal_window.h"
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
@@ -209,6 +210,10 @@ void TForm1::CreateMenu() {
     QAction* N3 = N1->addAction(QStringLiteral("Закрыть"));
     N3->setObjectName(QStringLiteral("N3"));
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    QAction* N4 = new QAction(QStringLiteral("Журнал звонков"), N1);
+    N4->setObjectName(QStringLiteral("N4"));
+    N1->insertAction(N3, N4);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
     QAction* N2 = menuBar()->addAction(QStringLiteral("О программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
@@ -282,6 +287,19 @@ void TForm1::N2Click() {
 
 void TForm1::N3Click() {
     application_.Guard([this] { application_.Terminate(); });
+}
+
+void TForm1::N4Click() {
+    application_.Guard([this] {
+        if (journalWindow_ == nullptr) {
+            journalWindow_ = new TJournalWindow(*journal_, application_, this);
+        }
+        journalWindow_->Reload();
+        journalWindow_->setWindowState(journalWindow_->windowState() & ~Qt::WindowMinimized);
+        journalWindow_->show();
+        journalWindow_->raise();
+        journalWindow_->activateWindow();
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

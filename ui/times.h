@@ -22,6 +22,7 @@ class TApplication;
 class TDataSource;
 class TDBEdit;
 class TJournal;
+class TJournalWindow;
 class TLptPortConnection;
 class Toprogr;
 class TScheduleEditor;
@@ -49,6 +50,7 @@ class TForm1 : public QMainWindow {
     void FormActivate();
     void N2Click();
     void N3Click();
+    void N4Click();
     void Timer1Timer();
     void Button1Click();
 
@@ -116,6 +118,7 @@ class TForm1 : public QMainWindow {
     TScheduleEditor* editor_ = nullptr;
 
     Toprogr* oprogr = nullptr;
+    TJournalWindow* journalWindow_ = nullptr;
     TLptPortConnection* LptConnection = nullptr;
     TBellRelease bellRelease_;
     TBellTickHistory bellHistory_;

@@ -16,6 +16,7 @@
 #include "journal.h"
 #include "journal_file.h"
 #include "journal_line.h"
+#include "journal_window.h"
 #include "schedule_editor.h"
 #include "ui_test_support.h"
 
@@ -211,6 +212,58 @@ TEST(JournalProgramTest, SavesAndErrorBoxesAreJournaled) {
     EXPECT_EQ(entries[1].Column(TJournalEntry::kTimetable), QStringLiteral("Основное"));
     EXPECT_EQ(entries[2].kind, journal_kind::kError);
     EXPECT_EQ(entries[2].Column(TJournalEntry::kText), program.dialogs.boxes[0].text);
+}
+
+TEST(JournalProgramTest, TheWindowShowsTheLastDaysNewestFirstAndOnePickedDay) {
+    TWorkingFolder folder;
+    WriteDatabase(Timetable{});
+    TProgramFixture program;  // starts at 2024-03-05 8:00
+    TJournal& journal = program.form->Journal();
+    const auto at = [&](int month, int day, const QTime& time) {
+        program.clock.now = QDateTime(QDate(2024, month, day), time);
+    };
+    at(2, 20, QTime(10, 0));
+    journal.RingOn(9, QStringLiteral("Основное"), QStringLiteral("$378"), 0);
+    at(3, 3, QTime(8, 30));
+    journal.RingOn(1, QStringLiteral("Основное"), QStringLiteral("$378"), 0);
+    at(3, 3, QTime(8, 30, 1));
+    journal.RingOff(QStringLiteral("$378"));
+    at(3, 5, QTime(8, 30));
+    journal.RingOn(2, QStringLiteral("Основное"), QStringLiteral("$378"), 4);
+
+    QMenu* menu = program.Find<QMenu>(QStringLiteral("N1"));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Журнал звонков"));
+    EXPECT_EQ(menu->actions()[1]->objectName(), QStringLiteral("N3"));
+    menu->actions()[0]->trigger();
+    auto* window = program.Find<TJournalWindow>(QStringLiteral("JournalWindow"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto* grid = window->findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+    const auto rows = [grid] {
+        QStringList texts;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            texts << grid->item(row, 0)->text() + u' ' + grid->item(row, 1)->text() + u' ' +
+                         grid->item(row, 2)->text();
+        }
+        return texts;
+    };
+    // The last week, the day from a fortnight ago left out.
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("2024-03-05 08:30:00 звонок 2"),
+                                   QStringLiteral("2024-03-05 08:00:00 запуск "),
+                                   QStringLiteral("2024-03-03 08:30:01 конец звонка "),
+                                   QStringLiteral("2024-03-03 08:30:00 звонок 1")}));
+    EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("4"));
+
+    auto* picker = window->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+    picker->setDate(QDate(2024, 3, 3));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("2024-03-03 08:30:01 конец звонка "),
+                                   QStringLiteral("2024-03-03 08:30:00 звонок 1")}));
+    picker->setDate(QDate(2024, 2, 20));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("2024-02-20 10:00:00 звонок 9")});
+    QTest::mouseClick(window->findChild<QCheckBox*>(QStringLiteral("CheckBox1")), Qt::LeftButton);
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_TRUE(program.dialogs.boxes.empty());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ QString TJournalFile::Write(const QByteArray& chunk, qint64 sizeBefore) {
     }
     const QByteArray data = sizeBefore == 0 ? JournalHeader() + chunk : chunk;
     if (file.write(data) != data.size() || !file.flush()) {
-        const QString error = file.errorString();
+        QString error = file.errorString();
         if (regular) {
             file.resize(sizeBefore);
         }

@@ -11,7 +11,7 @@
 // name.1.tsv (the newest) ... name.11.tsv as each reaches its size.
 class TJournalFile {
   public:
-    static constexpr qint64 kRotateBytes = 1024 * 1024;
+    static constexpr qint64 kRotateBytes = qint64{1024} * 1024;
     static constexpr int kKeepFiles = 12;
 
     explicit TJournalFile(QString path, qint64 rotateBytes = kRotateBytes,

@@ -36,9 +36,9 @@
 namespace {
 
 constexpr int kClientWidth = 735;
+constexpr int kClientHeight = 550;
 const QString kMainTimetable = QStringLiteral("Основное");
 const QString kJournalFile = QStringLiteral("zvonar-journal.tsv");
-constexpr int kClientHeight = 550;
 
 // The connection lives to the end of the process and is never released: its destructor
 // would delete a driver service that it registered, and the system closes its handles when

@@ -89,7 +89,7 @@ class TForm1 : public QMainWindow {
 
     TApplication& application_;
     LptPlatform& platform_;
-    // First made and last gone: it hears the boxes of the start-up and writes the end.
+    // Made first, so that it hears the boxes of the store's opening.
     TJournal* journal_ = nullptr;
 
     // The store outlives the data sources, which outlive nothing that uses them.

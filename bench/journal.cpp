@@ -1,0 +1,44 @@
+// What recording one event costs the window's thread (stamp, format, queue), with the worker
+// writing the queue out beside it; and one batch of a second's worth of lines written out.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "journal.h"
+#include "system_clock.h"
+
+namespace {
+
+void BM_RecordRing(benchmark::State& state) {
+    QTemporaryDir dir;
+    const TSystemClock clock;
+    TJournal journal(dir.filePath(QStringLiteral("zvonar-journal.tsv")), clock);
+    int n = 0;
+    for (auto _ : state) {
+        journal.RingOn(1, QStringLiteral("Основное"), QStringLiteral("$378"), 0);
+        // Written out well before the queue is full, so that nothing is lost.
+        if (++n % 5000 == 0) {
+            state.PauseTiming();
+            journal.Flush();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_RecordRing);
+
+void BM_AppendBatch(benchmark::State& state) {
+    QTemporaryDir dir;
+    TJournalFile file(dir.filePath(QStringLiteral("zvonar-journal.tsv")));
+    const QByteArray line =
+        JournalLine({QDateTime::currentDateTime(), journal_kind::kRingOn,
+                     {"1", QStringLiteral("Основное"), "$378", "", ""}});
+    for (auto _ : state) {
+        QList<QByteArray> lines(static_cast<qsizetype>(state.range(0)), line);
+        benchmark::DoNotOptimize(file.Append(lines));
+    }
+}
+BENCHMARK(BM_AppendBatch)->Arg(1)->Arg(100);
+
+}  // namespace
+
+BENCHMARK_MAIN();

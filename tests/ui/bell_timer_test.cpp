@@ -234,6 +234,9 @@ TEST_F(BellTimerTest, TheJournalHoldsEachRingWithItsLatenessAndItsEnd) {
 }
 
 TEST_F(BellTimerTest, AFullDiskUnderTheJournalStillRingsAndShowsOneBox) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QStringLiteral("zvonar-journal.tsv")));
     Start(OneSlot("8:30:00"), QTime(8, 29, 58, 500));
     ASSERT_TRUE(WaitForTick(QStringLiteral("8:30:00")));

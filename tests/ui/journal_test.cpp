@@ -99,6 +99,9 @@ TEST(JournalFileTest, RotatesAtOneMegabyteKeepingTwelveFiles) {
 }
 
 TEST(JournalFileTest, AFailedWriteKeepsItsLines) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("j.tsv"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));

@@ -1,5 +1,5 @@
 // What recording one event costs the window's thread (stamp, format, queue), with the worker
-// writing the queue out beside it; and one batch of a second's worth of lines written out.
+// writing the queue out beside it; the worker's append; and the window's read of every file.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -29,15 +29,33 @@ BENCHMARK(BM_RecordRing);
 void BM_AppendBatch(benchmark::State& state) {
     QTemporaryDir dir;
     TJournalFile file(dir.filePath(QStringLiteral("zvonar-journal.tsv")));
-    const QByteArray line =
-        JournalLine({QDateTime::currentDateTime(), journal_kind::kRingOn,
-                     {"1", QStringLiteral("Основное"), "$378", "", ""}});
+    const QByteArray line = JournalLine({QDateTime::currentDateTime(),
+                                         journal_kind::kRingOn,
+                                         {"1", QStringLiteral("Основное"), "$378", "", ""}});
     for (auto _ : state) {
         QList<QByteArray> lines(static_cast<qsizetype>(state.range(0)), line);
         benchmark::DoNotOptimize(file.Append(lines));
     }
 }
 BENCHMARK(BM_AppendBatch)->Arg(1)->Arg(100);
+
+// What the journal window reads when it opens: all twelve files full.
+void BM_ReadAllFull(benchmark::State& state) {
+    QTemporaryDir dir;
+    TJournalFile file(dir.filePath(QStringLiteral("zvonar-journal.tsv")));
+    const QByteArray line = JournalLine({QDateTime::currentDateTime(),
+                                         journal_kind::kRingOn,
+                                         {"1", QStringLiteral("Основное"), "$378", "", ""}});
+    const qsizetype perFile = TJournalFile::kRotateBytes / line.size();
+    for (int i = 0; i < TJournalFile::kKeepFiles; ++i) {
+        QList<QByteArray> lines(perFile, line);
+        file.Append(lines);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(file.ReadAll());
+    }
+}
+BENCHMARK(BM_ReadAllFull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <iterator>
 #include <utility>
 
 TJournalFile::TJournalFile(QString path, qint64 rotateBytes, int keepFiles)
@@ -72,13 +73,15 @@ QString TJournalFile::Append(QList<QByteArray>& lines) {
     return {};
 }
 
-std::vector<TJournalEntry> TJournalFile::ReadAll() const {
-    std::vector<TJournalEntry> entries;
-    for (int age = keepFiles_ - 1; age >= 0; --age) {
+std::vector<TJournalEntry> TJournalFile::ReadSince(const QDate& since) const {
+    // Newest file first; a file that begins before `since` is the last one needed.
+    std::vector<std::vector<TJournalEntry>> files;
+    for (int age = 0; age < keepFiles_; ++age) {
         QFile file(PathOf(age));
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
         }
+        std::vector<TJournalEntry>& entries = files.emplace_back();
         const QStringList lines =
             QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
         for (const QString& line : lines) {
@@ -86,6 +89,13 @@ std::vector<TJournalEntry> TJournalFile::ReadAll() const {
                 entries.push_back(std::move(*entry));
             }
         }
+        if (since.isValid() && !entries.empty() && entries.front().at.date() < since) {
+            break;
+        }
     }
-    return entries;
+    std::vector<TJournalEntry> all;
+    for (auto file = files.rbegin(); file != files.rend(); ++file) {
+        std::move(file->begin(), file->end(), std::back_inserter(all));
+    }
+    return all;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -27,7 +28,10 @@ class TJournalFile {
     QString Append(QList<QByteArray>& lines);
 
     // Every entry of every kept file, oldest first.
-    std::vector<TJournalEntry> ReadAll() const;
+    std::vector<TJournalEntry> ReadAll() const { return ReadSince(QDate()); }
+    // The same from the files that may hold entries of `since` or later: the older files
+    // are not read.
+    std::vector<TJournalEntry> ReadSince(const QDate& since) const;
 
   private:
     QString Rotate();

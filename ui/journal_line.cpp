@@ -16,6 +16,35 @@ QString Cell(QString text) {
     return text;
 }
 
+// The moment as JournalLine writes it, read by position: the window reads a hundred thousand
+// lines at a time, and a parse by format costs many times more.
+QDateTime ParseMoment(QStringView text) {
+    static constexpr qsizetype kLength = 23;  // 2026-12-24T08:30:00.007
+    static constexpr char kShape[] = "0000-00-00T00:00:00.000";
+    if (text.size() != kLength) {
+        return {};
+    }
+    for (qsizetype i = 0; i < kLength; ++i) {
+        const bool digit = kShape[i] == '0';
+        if (digit ? !text[i].isDigit() : text[i] != QLatin1Char(kShape[i])) {
+            return {};
+        }
+    }
+    const auto number = [&](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            value = value * 10 + text[i].digitValue();
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time);
+}
+
 }  // namespace
 
 QByteArray JournalHeader() {
@@ -36,7 +65,7 @@ std::optional<TJournalEntry> ParseJournalLine(const QString& line) {
         return std::nullopt;
     }
     TJournalEntry entry;
-    entry.at = QDateTime::fromString(cells.at(0), kMomentFormat);
+    entry.at = ParseMoment(cells.at(0));
     if (!entry.at.isValid()) {
         return std::nullopt;
     }

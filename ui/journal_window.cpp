@@ -69,8 +69,14 @@ TJournalWindow::TJournalWindow(TJournal& journal, TApplication& application, QWi
 
 void TJournalWindow::Reload() {
     journal_.Flush();
-    entries_ = journal_.File().ReadAll();
+    Read(application_.Clock().Now().date().addDays(1 - kRecentDays));
     Fill();
+}
+
+void TJournalWindow::Read(const QDate& since) {
+    // Only the files the shown days need: all twelve take a good part of a second to read.
+    entries_ = journal_.File().ReadSince(since);
+    readSince_ = since;
 }
 
 void TJournalWindow::Fill() {
@@ -82,6 +88,9 @@ void TJournalWindow::Fill() {
         // A clock set back leaves later days in the journal: they are shown too.
         from = application_.Clock().Now().date().addDays(1 - kRecentDays);
         to = QDate(9999, 12, 31);
+    }
+    if (from < readSince_) {
+        Read(from);
     }
     const std::vector<TJournalEntry> rows = NewestFirst(entries_, from, to);
     StringGrid1->setRowCount(static_cast<int>(rows.size()));

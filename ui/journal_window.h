@@ -26,11 +26,14 @@ class TJournalWindow : public QWidget {
     void Reload();
 
   private:
+    void Read(const QDate& since);
     void Fill();
 
     TJournal& journal_;
     TApplication& application_;
     std::vector<TJournalEntry> entries_;
+    // The files read hold every entry from this day on.
+    QDate readSince_;
     QCheckBox* CheckBox1 = nullptr;
     QDateEdit* DateTimePicker1 = nullptr;
     QPushButton* Button1 = nullptr;

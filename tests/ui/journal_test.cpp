@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include "journal.h"
 #include "journal_file.h"
 #include "journal_line.h"
@@ -69,7 +71,7 @@ TEST(JournalFileTest, RotatesAtOneMegabyteKeepingTwelveFiles) {
     const int count = 14'000;
     QList<QByteArray> batch;
     for (int n = 0; n < count; ++n) {
-        TJournalEntry entry{kMoment.addSecs(n), journal_kind::kError, {}};
+        TJournalEntry entry{kMoment.addSecs(60 * n), journal_kind::kError, {}};
         entry.columns = {"", "", "", "", QString::number(n) + QString(980, u'x')};
         batch << JournalLine(entry);
         if (batch.size() == 100 || n == count - 1) {
@@ -92,10 +94,23 @@ TEST(JournalFileTest, RotatesAtOneMegabyteKeepingTwelveFiles) {
     // The kept files hold the newest lines without a gap, oldest first.
     const std::vector<TJournalEntry> entries = file.ReadAll();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().at, kMoment.addSecs(count - 1));
+    EXPECT_EQ(entries.back().at, kMoment.addSecs(60 * (count - 1)));
     for (size_t i = 1; i < entries.size(); ++i) {
-        ASSERT_EQ(entries[i - 1].at.secsTo(entries[i].at), 1) << i;
+        ASSERT_EQ(entries[i - 1].at.secsTo(entries[i].at), 60) << i;
     }
+
+    // The last two days need only the newest files, and get every entry of those days.
+    const QDate since = entries.back().at.date().addDays(-1);
+    const std::vector<TJournalEntry> recent = file.ReadSince(since);
+    const auto fromSince =
+        std::count_if(entries.begin(), entries.end(),
+                      [&](const TJournalEntry& e) { return e.at.date() >= since; });
+    EXPECT_LT(recent.size(), entries.size() / 2);
+    EXPECT_LT(recent.front().at.date(), since);
+    EXPECT_EQ(std::count_if(recent.begin(), recent.end(),
+                            [&](const TJournalEntry& e) { return e.at.date() >= since; }),
+              fromSince);
+    EXPECT_EQ(recent.back().at, entries.back().at);
 }
 
 TEST(JournalFileTest, AFailedWriteKeepsItsLines) {

@@ -1,47 +1,89 @@
 #include "journal.h"
 
 #include <QDir>
+#include <QTimer>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "clock.h"
+
+struct TJournal::Shared {
+    Shared(const QString& path, const Limits& limits)
+        : limits(limits), file(path, limits.rotateBytes, limits.keepFiles) {}
+
+    const Limits limits;
+    TJournalFile file;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable passed;
+    QList<QByteArray> queue;
+    qsizetype inFlight = 0;
+    qint64 lostTotal = 0;
+    qint64 lostHere = 0;
+    bool lastIsLost = false;
+    quint64 requested = 0;
+    quint64 served = 0;
+    bool failing = false;
+    // The error of a run of failures, until it is reported.
+    QString failure;
+    bool stopping = false;
+    bool finished = false;
+};
 
 TJournal::TJournal(const QString& path, const TClock& clock, Limits limits, QObject* parent)
     : QObject(parent),
       clock_(clock),
       limits_(limits),
-      file_(path, limits.rotateBytes, limits.keepFiles),
-      worker_([this] { Run(); }) {}
+      shared_(std::make_shared<Shared>(path, limits)) {
+    // The worker holds its own share, so that one held up by the disk outlives this object.
+    worker_ = std::thread([shared = shared_] { Run(shared); });
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &TJournal::TakeFailure);
+    poll->start(limits.flushMs);
+}
 
 TJournal::~TJournal() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+    std::unique_lock lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->wake.notify_one();
+    const bool finished = shared_->passed.wait_for(lock, std::chrono::milliseconds(kEndWaitMs),
+                                                   [this] { return shared_->finished; });
+    lock.unlock();
+    if (finished) {
+        worker_.join();
+    } else {
+        worker_.detach();
     }
-    wake_.notify_one();
-    worker_.join();
+}
+
+const TJournalFile& TJournal::File() const {
+    return shared_->file;
 }
 
 void TJournal::Record(const QString& kind, QStringList columns, bool always) {
     const QDateTime now = clock_.Now();
-    const std::lock_guard lock(mutex_);
-    if (!always && queue_.size() + inFlight_ >= limits_.queuedLines) {
+    Shared& s = *shared_;
+    const std::lock_guard lock(s.mutex);
+    if (!always && s.queue.size() + s.inFlight >= limits_.queuedLines) {
         // One line at the place of the loss counts what was lost there.
-        ++lostTotal_;
-        lostHere_ = lastIsLost_ ? lostHere_ + 1 : 1;
+        ++s.lostTotal;
+        s.lostHere = s.lastIsLost ? s.lostHere + 1 : 1;
         QStringList count(TJournalEntry::kColumns);
-        count[TJournalEntry::kText] = QString::number(lostHere_);
+        count[TJournalEntry::kText] = QString::number(s.lostHere);
         const QByteArray line = JournalLine({now, journal_kind::kLost, count});
-        if (lastIsLost_) {
-            queue_.back() = line;
+        if (s.lastIsLost) {
+            s.queue.back() = line;
         } else {
-            queue_ << line;
+            s.queue << line;
         }
-        lastIsLost_ = true;
+        s.lastIsLost = true;
         return;
     }
     columns.resize(TJournalEntry::kColumns);
-    queue_ << JournalLine({now, kind, columns});
-    lastIsLost_ = false;
+    s.queue << JournalLine({now, kind, columns});
+    s.lastIsLost = false;
 }
 
 void TJournal::RingOn(int slot, const QString& timetable, const QString& port, int lateSeconds) {
@@ -71,56 +113,65 @@ void TJournal::Saved(const QString& timetable) {
 }
 
 bool TJournal::Flush(int waitMs) {
-    std::unique_lock lock(mutex_);
-    const quint64 request = ++requested_;
-    wake_.notify_one();
-    return passed_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                            [&] { return served_ >= request; });
+    std::unique_lock lock(shared_->mutex);
+    const quint64 request = ++shared_->requested;
+    shared_->wake.notify_one();
+    const bool served = shared_->passed.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                                 [&] { return shared_->served >= request; });
+    lock.unlock();
+    TakeFailure();
+    return served;
 }
 
 qint64 TJournal::Lost() const {
-    const std::lock_guard lock(mutex_);
-    return lostTotal_;
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->lostTotal;
 }
 
-void TJournal::Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait_for(lock, std::chrono::milliseconds(limits_.flushMs),
-                       [&] { return stopping_ || requested_ > served_; });
-        const quint64 serving = requested_;
-        const bool last = stopping_;
-        QList<QByteArray> lines;
-        lines.swap(queue_);
-        lastIsLost_ = false;
-        inFlight_ = lines.size();
-        lock.unlock();
-        const QString error = lines.isEmpty() ? QString() : file_.Append(lines);
-        lock.lock();
-        inFlight_ = 0;
-        // What was not written goes back before what came meanwhile, in order.
-        if (!lines.isEmpty()) {
-            lines << queue_;
-            queue_.swap(lines);
-        }
-        if (error.isEmpty()) {
-            failing_ = false;
-        } else if (!failing_) {
-            failing_ = true;
-            QMetaObject::invokeMethod(
-                this, [this, error] { ReportFailure(error); }, Qt::QueuedConnection);
-        }
-        served_ = serving;
-        passed_.notify_all();
-        if (last) {
-            return;
-        }
+void TJournal::TakeFailure() {
+    QString error;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        error.swap(shared_->failure);
+    }
+    if (!error.isEmpty() && report_) {
+        report_(QStringLiteral("Журнал звонков не записывается в %1: %2. Звонки идут дальше")
+                    .arg(QDir::toNativeSeparators(shared_->file.Path()), error));
     }
 }
 
-void TJournal::ReportFailure(const QString& error) {
-    if (report_) {
-        report_(QStringLiteral("Журнал звонков не записывается в %1: %2. Звонки идут дальше")
-                    .arg(QDir::toNativeSeparators(file_.Path()), error));
+void TJournal::Run(const std::shared_ptr<Shared>& shared) {
+    Shared& s = *shared;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.wake.wait_for(lock, std::chrono::milliseconds(s.limits.flushMs),
+                        [&] { return s.stopping || s.requested > s.served; });
+        const quint64 serving = s.requested;
+        const bool last = s.stopping;
+        QList<QByteArray> lines;
+        lines.swap(s.queue);
+        s.lastIsLost = false;
+        s.inFlight = lines.size();
+        lock.unlock();
+        const QString error = lines.isEmpty() ? QString() : s.file.Append(lines);
+        lock.lock();
+        s.inFlight = 0;
+        // What was not written goes back before what came meanwhile, in order.
+        if (!lines.isEmpty()) {
+            lines << s.queue;
+            s.queue.swap(lines);
+        }
+        if (error.isEmpty()) {
+            s.failing = false;
+        } else if (!s.failing) {
+            s.failing = true;
+            s.failure = error;
+        }
+        s.served = serving;
+        s.finished = last;
+        s.passed.notify_all();
+        if (last) {
+            return;
+        }
     }
 }

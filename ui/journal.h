@@ -4,9 +4,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 #include "journal_file.h"
@@ -28,14 +27,17 @@ class TJournal : public QObject {
         qsizetype queuedLines = 20'000;
         int flushMs = 1000;
     };
+    // How long the end waits for the worker's last write before it leaves it behind.
+    static constexpr int kEndWaitMs = 2000;
 
     TJournal(const QString& path, const TClock& clock, Limits limits, QObject* parent = nullptr);
     TJournal(const QString& path, const TClock& clock, QObject* parent = nullptr)
         : TJournal(path, clock, Limits{}, parent) {}
-    // Writes out what is queued, then stops the worker.
+    // Writes out what is queued, then stops the worker; a worker held up by a disk that hangs
+    // is left to finish by itself.
     ~TJournal() override;
 
-    const TJournalFile& File() const { return file_; }
+    const TJournalFile& File() const;
 
     // Runs on this object's thread with the text of a failed write, once per run of failures.
     void SetFailureReport(std::function<void(const QString&)> report) {
@@ -51,30 +53,20 @@ class TJournal : public QObject {
 
     // Waits, up to waitMs, until what was queued before the call has been written or has
     // failed to be. False when it has not come back by then (a disk that hangs).
-    bool Flush(int waitMs = 2000);
+    bool Flush(int waitMs = kEndWaitMs);
     qint64 Lost() const;
 
   private:
+    // What the worker shares with this object; the worker keeps it alive as long as it runs.
+    struct Shared;
+
     void Record(const QString& kind, QStringList columns, bool always = false);
-    void Run();
-    void ReportFailure(const QString& error);
+    void TakeFailure();
+    static void Run(const std::shared_ptr<Shared>& shared);
 
     const TClock& clock_;
     const Limits limits_;
-    TJournalFile file_;
+    std::shared_ptr<Shared> shared_;
     std::function<void(const QString&)> report_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable passed_;
-    QList<QByteArray> queue_;
-    qsizetype inFlight_ = 0;
-    qint64 lostTotal_ = 0;
-    qint64 lostHere_ = 0;
-    bool lastIsLost_ = false;
-    quint64 requested_ = 0;
-    quint64 served_ = 0;
-    bool failing_ = false;
-    bool stopping_ = false;
     std::thread worker_;
 };

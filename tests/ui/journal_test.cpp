@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -208,6 +209,31 @@ TEST_F(JournalTest, TheEndWritesWhatIsQueued) {
         journal.Ended();
     }
     EXPECT_EQ(Kinds(), (QStringList{journal_kind::kStart, journal_kind::kEnd}));
+}
+
+TEST_F(JournalTest, TheEndDoesNotWaitForADiskThatHangs) {
+    // A pipe nobody reads holds the worker's open, as a hung network folder would.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    if (QProcess::execute(QStringLiteral("mkfifo"), {Path()}) != 0) {
+        GTEST_SKIP() << "no mkfifo here";
+    }
+    {
+        TJournal journal(Path(), clock, Fast());
+        journal.Started();
+        EXPECT_FALSE(journal.Flush(100));
+        journal.Ended();
+    }
+    // The worker left behind still writes every line once the disk answers: the start in the
+    // write that hung, the end in the last one.
+    QByteArray written;
+    for (int write = 0; write < 2; ++write) {
+        QFile pipe(Path());
+        ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
+        written += pipe.readAll();
+    }
+    EXPECT_TRUE(written.startsWith(JournalHeader()));
+    EXPECT_TRUE(written.contains("\tзапуск\t"));
+    EXPECT_TRUE(written.contains("\tвыход\t"));
 }
 
 TEST(JournalProgramTest, SavesAndErrorBoxesAreJournaled) {

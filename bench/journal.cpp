@@ -26,12 +26,17 @@ void BM_RecordRing(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordRing);
 
+// A ring's line as the journal writes it.
+QByteArray RingLine() {
+    return JournalLine({QDateTime::currentDateTime(),
+                        journal_kind::kRingOn,
+                        {"1", QStringLiteral("Основное"), "$378", "", ""}});
+}
+
 void BM_AppendBatch(benchmark::State& state) {
     QTemporaryDir dir;
     TJournalFile file(dir.filePath(QStringLiteral("zvonar-journal.tsv")));
-    const QByteArray line = JournalLine({QDateTime::currentDateTime(),
-                                         journal_kind::kRingOn,
-                                         {"1", QStringLiteral("Основное"), "$378", "", ""}});
+    const QByteArray line = RingLine();
     for (auto _ : state) {
         QList<QByteArray> lines(static_cast<qsizetype>(state.range(0)), line);
         benchmark::DoNotOptimize(file.Append(lines));
@@ -43,9 +48,7 @@ BENCHMARK(BM_AppendBatch)->Arg(1)->Arg(100);
 void BM_ReadAllFull(benchmark::State& state) {
     QTemporaryDir dir;
     TJournalFile file(dir.filePath(QStringLiteral("zvonar-journal.tsv")));
-    const QByteArray line = JournalLine({QDateTime::currentDateTime(),
-                                         journal_kind::kRingOn,
-                                         {"1", QStringLiteral("Основное"), "$378", "", ""}});
+    const QByteArray line = RingLine();
     const qsizetype perFile = TJournalFile::kRotateBytes / line.size();
     for (int i = 0; i < TJournalFile::kKeepFiles; ++i) {
         QList<QByteArray> lines(perFile, line);

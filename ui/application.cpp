@@ -26,7 +26,11 @@ QString TApplication::TimeText(const QTime& time) const {
 }
 
 void TApplication::ShowException(const QString& message) {
-    dialogs_.ShowError(title_, ErrorBoxText(message));
+    const QString text = ErrorBoxText(message);
+    if (errorShown_) {
+        errorShown_(text);
+    }
+    dialogs_.ShowError(title_, text);
 }
 
 void TApplication::Terminate() {

@@ -53,6 +53,8 @@ class TApplication : public QObject {
         }
     }
     void ShowException(const QString& message);
+    // Hears the text of every error box as it opens (the journal).
+    void SetErrorShown(std::function<void(const QString&)> hook) { errorShown_ = std::move(hook); }
 
     // The end request: the event loop stops at its next turn; one made before the loop runs
     // takes effect as soon as it starts, once the shown main window has had its first
@@ -96,6 +98,7 @@ class TApplication : public QObject {
     TimeFormat timeFormat_;
     QString title_;
     DateFormatter shortDate_;
+    std::function<void(const QString&)> errorShown_;
     bool terminated_ = false;
     bool startUpCut_ = false;
     bool running_ = false;

@@ -97,9 +97,14 @@ void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
         }
         if (timetable[i].text == current) {
             ringsNow[i] = true;
-        } else if (skipped.contains(timetable[i].text)) {
+        } else if (const qsizetype at = skipped.indexOf(timetable[i].text); at >= 0) {
             late = true;
             history.NoteRang(slot);
+            if (actions.SlotRings) {
+                constexpr int kDaySeconds = 24 * 3600;
+                const int lateBy = gap.skipped.at(static_cast<size_t>(at)).secsTo(now.time());
+                actions.SlotRings(slot + 1, (lateBy + kDaySeconds) % kDaySeconds);
+            }
         }
     }
 
@@ -114,6 +119,9 @@ void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
     for (size_t i = 0; i < timetable.size(); ++i) {
         if (ringsNow[i]) {
             history.NoteRang(static_cast<int>(i));
+            if (actions.SlotRings) {
+                actions.SlotRings(static_cast<int>(i) + 1, 0);
+            }
             actions.ShowStatus(stop);
             if (!actions.LineIsOn()) {
                 actions.ToggleLine();

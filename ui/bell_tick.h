@@ -16,6 +16,8 @@ struct TBellTickActions {
     std::function<void(const QString&)> ShowStatus;
     // Ends a ring left on another port than the selected one, after a change of port.
     std::function<void()> ClearOtherPorts;
+    // A slot (numbered from 1) rings, this many seconds after its own second; optional.
+    std::function<void(int slot, int lateSeconds)> SlotRings;
 };
 
 // One tick's decision. It walks the slots by column position, switching the line on at an

@@ -209,6 +209,7 @@ void TScheduleEditor::TryWrite() {
         throw;
     }
     EndSave();
+    emit Saved();
 }
 
 void TScheduleEditor::RetryWrite() {

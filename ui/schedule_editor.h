@@ -49,6 +49,12 @@ class TScheduleEditor : public QObject {
     void AbandonSave();
 
     QPushButton* Button1() const { return button_; }
+
+  signals:
+    // The timetable is in the file.
+    void Saved();
+
+  public:
     // Edit1 .. Edit80: the hour edit of slot k is 2k - 1, its minute edit 2k.
     QLineEdit* Edit(int number) const { return edits_.at(static_cast<size_t>(number - 1)); }
     TUpDown* UpDown(int number) const { return upDowns_.at(static_cast<size_t>(number - 1)); }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "dialogs.h"
 #include "fonts.h"
 #include "form_layout.h"
+#include "journal.h"
+#include "journal_window.h"
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
@@ -35,6 +38,8 @@ namespace {
 
 constexpr int kClientWidth = 735;
 constexpr int kClientHeight = 550;
+const QString kMainTimetable = QStringLiteral("Основное");
+const QString kJournalFile = QStringLiteral("zvonar-journal.tsv");
 
 // The connection lives to the end of the process and is never released: its destructor
 // would delete a driver service that it registered, and the system closes its handles when
@@ -57,6 +62,10 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
       DataSource2(std::make_unique<TDataSource>(*ADOTable2)) {
     setObjectName(QStringLiteral("Form1"));
+    journal_ =
+        new TJournal(QDir::current().absoluteFilePath(kJournalFile), application_.Clock(), this);
+    journal_->Started();
+    application_.SetErrorShown([this](const QString& text) { journal_->Error(text); });
     ADOTable2->SetBooleanColumns(true);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
@@ -77,6 +86,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
     // The bell timer runs from the moment it exists: any message loop, an error box's
     // included, delivers its ticks from here on.
     tickErrors_ = new TTickErrorReporter(application_, this);
+    journal_->SetFailureReport([this](const QString& text) { tickErrors_->Report(text); });
     Timer1 = new TSecondTimer(application_.Clock(), this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &TSecondTimer::Timer, this, &TForm1::Timer1Timer);
@@ -94,6 +104,7 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
 TForm1::~TForm1() {
     // A save still waiting for the file ends before the store it writes to.
     editor_->AbandonSave();
+    application_.SetErrorShown({});
 }
 
 void TForm1::CreateTopStrip(QWidget* client) {
@@ -139,6 +150,7 @@ void TForm1::CreatePages(QWidget* client) {
     CreateTimetableDisplay(TabSheet1);
     editor_ = new TScheduleEditor(TabSheet2, *DataSource2, application_, this);
     connect(editor_->Button1(), &QAbstractButton::clicked, this, &TForm1::Button1Click);
+    connect(editor_, &TScheduleEditor::Saved, this, [this] { journal_->Saved(kMainTimetable); });
     PageControl1->setCurrentWidget(TabSheet2);
 }
 
@@ -201,6 +213,10 @@ void TForm1::CreateMenu() {
     QAction* N3 = N1->addAction(QStringLiteral("Закрыть"));
     N3->setObjectName(QStringLiteral("N3"));
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    QAction* N4 = new QAction(QStringLiteral("Журнал звонков"), N1);
+    N4->setObjectName(QStringLiteral("N4"));
+    N1->insertAction(N3, N4);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
     QAction* N2 = menuBar()->addAction(QStringLiteral("О программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
@@ -281,6 +297,19 @@ void TForm1::N3Click() {
     application_.Guard([this] { application_.Terminate(); });
 }
 
+void TForm1::N4Click() {
+    application_.Guard([this] {
+        if (journalWindow_ == nullptr) {
+            journalWindow_ = new TJournalWindow(*journal_, application_, this);
+        }
+        journalWindow_->Reload();
+        journalWindow_->setWindowState(journalWindow_->windowState() & ~Qt::WindowMinimized);
+        journalWindow_->show();
+        journalWindow_->raise();
+        journalWindow_->activateWindow();
+    });
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     application_.Guard([this] { application_.Terminate(); });
     event->accept();
@@ -317,6 +346,8 @@ void TForm1::ToggleBellLine() {
     const uint8_t code = SelectedPortCode();
     if ((value & kBellLineMask) != 0) {
         bellRelease_.NoteSwitchedOn(code);
+    } else {
+        journal_->RingOff(QString::fromLatin1(PortLabel(code)));
     }
     // A relay that did not switch must not go unheard of.
     if (!LptConnection->WritePort(code, 0, value) && LptConnection->IsReady()) {
@@ -326,6 +357,8 @@ void TForm1::ToggleBellLine() {
 
 void TForm1::SwitchBellOffAtEnd() {
     bellRelease_.ReleaseAll();
+    journal_->Ended();
+    journal_->Flush();
 }
 
 void TForm1::NoteFailedWrite(uint8_t code) {
@@ -357,6 +390,10 @@ void TForm1::Timer1Timer() {
         actions.LineIsOn = [this] { return BellLineIsOn(); };
         actions.ToggleLine = [this] { ToggleBellLine(); };
         actions.ShowStatus = [this](const QString& text) { SetLabel(Label38, text); };
+        actions.SlotRings = [this](int slot, int lateSeconds) {
+            journal_->RingOn(slot, kMainTimetable,
+                             QString::fromLatin1(PortLabel(SelectedPortCode())), lateSeconds);
+        };
         actions.ClearOtherPorts = [this] {
             bellRelease_.ReleaseAllBut(SelectedPortCode(),
                                        [this](uint8_t code) { NoteFailedWrite(code); });

@@ -21,6 +21,8 @@ class TADOTable;
 class TApplication;
 class TDataSource;
 class TDBEdit;
+class TJournal;
+class TJournalWindow;
 class TLptPortConnection;
 class Toprogr;
 class TScheduleEditor;
@@ -48,6 +50,7 @@ class TForm1 : public QMainWindow {
     void FormActivate();
     void N2Click();
     void N3Click();
+    void N4Click();
     void Timer1Timer();
     void Button1Click();
 
@@ -64,6 +67,7 @@ class TForm1 : public QMainWindow {
     TLptPortConnection* PortConnection() const { return LptConnection; }
     TScheduleEditor& Editor() const { return *editor_; }
     TTickErrorReporter& TickErrors() const { return *tickErrors_; }
+    TJournal& Journal() const { return *journal_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +86,8 @@ class TForm1 : public QMainWindow {
 
     TApplication& application_;
     LptPlatform& platform_;
+    // Made first, so that it hears the boxes of the store's opening.
+    TJournal* journal_ = nullptr;
 
     // The store outlives the data sources, which outlive nothing that uses them.
     std::unique_ptr<TADOConnection> ADOConnection1;
@@ -109,6 +115,7 @@ class TForm1 : public QMainWindow {
     TScheduleEditor* editor_ = nullptr;
 
     Toprogr* oprogr = nullptr;
+    TJournalWindow* journalWindow_ = nullptr;
     TLptPortConnection* LptConnection = nullptr;
     TBellRelease bellRelease_;
     TBellTickHistory bellHistory_;

@@ -8,11 +8,15 @@
 #include <QLabel>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 #include "application.h"
 #include "bell_rules.h"
+#include "bell_tick_history.h"
 #include "clock.h"
+#include "journal.h"
+#include "journal_file.h"
 #include "lpt_constants.h"
 #include "simulated_platform.h"
 #include "times.h"
@@ -160,6 +164,76 @@ TEST_F(BellTimerTest, ARefusedSwitchIsReportedInOneBox) {
     EXPECT_TRUE(dialogs.boxes[0].error);
     EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Не удаётся записать порт $378,  код = 31."));
     EXPECT_FALSE(On());
+}
+
+// The journal's lines of this run, without the start line.
+std::vector<TJournalEntry> JournalAfterStart(TForm1& form) {
+    EXPECT_TRUE(form.Journal().Flush());
+    std::vector<TJournalEntry> entries =
+        TJournalFile(QStringLiteral("zvonar-journal.tsv")).ReadAll();
+    EXPECT_FALSE(entries.empty());
+    if (!entries.empty()) {
+        EXPECT_EQ(entries.front().kind, journal_kind::kStart);
+        entries.erase(entries.begin());
+    }
+    return entries;
+}
+
+TEST_F(BellTimerTest, TheJournalHoldsEachRingWithItsLatenessAndItsEnd) {
+    struct Case {
+        int late;        // seconds the first tick after the slot's own second comes late
+        QString endsAt;  // the stop tick
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("8:30:01")},
+        {13, QStringLiteral("8:30:21")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.late);
+        QFile::remove(QStringLiteral("zvonar-journal.tsv"));
+        Start(OneSlot("8:30:00"), QTime(8, 29, 56, 500));
+        ASSERT_TRUE(WaitForTick(QStringLiteral("8:29:58")));
+        if (c.late > 0) {
+            clock.Jump(c.late + 2 - 3);
+            Stall(3000);
+        }
+        const QTime rang = QTime(8, 30, 0).addSecs(c.late);
+        const QTime end = QTime::fromString(c.endsAt, QStringLiteral("H:mm:ss"));
+        ASSERT_TRUE(WaitForTick(rang.toString(QStringLiteral("H:mm:ss"))));
+        clock.Jump(std::max(0, static_cast<int>(rang.secsTo(end)) - 2));
+        ASSERT_TRUE(WaitForTick(c.endsAt));
+
+        const std::vector<TJournalEntry> entries = JournalAfterStart(*form);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].kind, journal_kind::kRingOn);
+        EXPECT_EQ(entries[0].columns,
+                  (QStringList{"1", QStringLiteral("Основное"), "$378",
+                               c.late > 0 ? QString::number(c.late) : QString(), ""}));
+        EXPECT_EQ(WholeSecond(entries[0].at).time(), rang);
+        EXPECT_EQ(entries[1].kind, journal_kind::kRingOff);
+        EXPECT_EQ(entries[1].Column(TJournalEntry::kPort), QStringLiteral("$378"));
+        EXPECT_EQ(WholeSecond(entries[1].at).time(), end);
+    }
+}
+
+TEST_F(BellTimerTest, AFullDiskUnderTheJournalStillRingsAndShowsOneBox) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QStringLiteral("zvonar-journal.tsv")));
+    Start(OneSlot("8:30:00"), QTime(8, 29, 58, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("8:30:00")));
+    EXPECT_TRUE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("8:30:01")));
+    EXPECT_FALSE(On());
+    // Flush periods go by, each failing again.
+    ASSERT_TRUE(WaitForTick(QStringLiteral("8:30:04")));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].error);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Журнал звонков не записывается")))
+        << dialogs.boxes[0].text.toStdString();
+    form->SwitchBellOffAtEnd();
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(FrameTest, MainWindowLayout) {
     ASSERT_EQ(bar.size(), 2);
     EXPECT_EQ(bar[0]->text(), QStringLiteral("Управление"));
     ASSERT_NE(bar[0]->menu(), nullptr);
-    EXPECT_EQ(bar[0]->menu()->actions().at(0)->text(), QStringLiteral("Закрыть"));
+    // Further commands come above "Закрыть", which stays last.
+    EXPECT_EQ(bar[0]->menu()->actions().last()->text(), QStringLiteral("Закрыть"));
     EXPECT_EQ(bar[1]->text(), QStringLiteral("О программе"));
     EXPECT_EQ(bar[1]->menu(), nullptr);
 }

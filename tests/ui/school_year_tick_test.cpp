@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/Database.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -145,6 +147,26 @@ TEST(SchoolYearAbsentTest, TheFileAndTheBellAreAsBefore) {
     }
     EXPECT_EQ(FileBytes(QStringLiteral("Baza.db")), before);
     EXPECT_FALSE(QFile::exists(QStringLiteral("Baza.db-journal")));
+}
+
+TEST(SchoolYearSpoiltTest, IsReportedAtStartAndTimetableOneRings) {
+    TWorkingFolder folder;
+    WriteDatabase(MainTimetable());
+    SavePlan();
+    {
+        SQLite::Database db("Baza.db", SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO kalendar VALUES ('9.1.2025', '2025-01-09', NULL)");
+    }
+    TProgramFixture program;
+    ASSERT_EQ(program.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(program.dialogs.boxes[0].error);
+    EXPECT_EQ(program.dialogs.boxes[0].text,
+              QStringLiteral("Расписания и календарь не прочитаны, звонки идут по основному "
+                             "расписанию каждый день:\nТаблица kalendar: «9.1.2025» не дата вида "
+                             "2025-01-09."));
+    program.clock.now = QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59));
+    program.form->Timer1Timer();
+    EXPECT_NE(program.platform.DataRegister(k378) & kBellLineMask, 0);
 }
 
 }  // namespace

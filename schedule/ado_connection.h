@@ -31,7 +31,6 @@ class TADOConnection {
     const std::string& FileName() const { return fileName_; }
     // How long a statement waits for another process's lock.
     void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
-    int BusyTimeout() const { return busyTimeoutMs_; }
     // Runs every few milliseconds while a statement waits for another process's lock, so
     // that the caller's clock-driven work goes on meanwhile.
     void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }

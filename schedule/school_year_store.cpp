@@ -171,22 +171,6 @@ bool IsBusy(const SQLite::Exception& e) {
     return (e.getErrorCode() & 0xff) == SQLITE_BUSY || (e.getErrorCode() & 0xff) == SQLITE_LOCKED;
 }
 
-// The save tries once and never waits: the window's thread runs the bell.
-class TNoWait {
-  public:
-    explicit TNoWait(TADOConnection& connection)
-        : connection_(connection), previous_(connection.BusyTimeout()) {
-        connection_.SetBusyTimeout(0);
-    }
-    ~TNoWait() { connection_.SetBusyTimeout(previous_); }
-    TNoWait(const TNoWait&) = delete;
-    TNoWait& operator=(const TNoWait&) = delete;
-
-  private:
-    TADOConnection& connection_;
-    int previous_;
-};
-
 }  // namespace
 
 std::optional<SchoolYear> LoadSchoolYear(SQLite::Database& db) {
@@ -213,7 +197,6 @@ TSaveOutcome SaveSchoolYear(TADOConnection& connection, const SchoolYear& plan) 
         throw EDatabaseError(Joined(problems));
     }
     SQLite::Database& db = connection.Database();
-    const TNoWait noWait(connection);
     try {
         db.exec("BEGIN IMMEDIATE");
     } catch (const SQLite::Exception& e) {

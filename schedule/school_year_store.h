@@ -21,6 +21,8 @@ enum class TSaveOutcome {
 };
 
 // Checks the plan, then writes it whole in one transaction, creating the tables the first
-// time. Never waits for another program's lock. Throws EDatabaseError, with nothing written,
-// for a plan that fails its checks or a write the file refuses.
+// time. It tries once: a file another program holds is Busy, with nothing written, after no
+// more wait than the connection's own (none, for the window's connection once it has
+// started). Throws EDatabaseError, with nothing written, for a plan that fails its checks
+// or a write the file refuses.
 TSaveOutcome SaveSchoolYear(TADOConnection& connection, const SchoolYear& plan);

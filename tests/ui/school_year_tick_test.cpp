@@ -149,6 +149,26 @@ TEST(SchoolYearAbsentTest, TheFileAndTheBellAreAsBefore) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("Baza.db-journal")));
 }
 
+TEST(SchoolYearSavedTest, RingsFromTheNextTick) {
+    TWorkingFolder folder;
+    WriteDatabase(MainTimetable());
+    TProgramFixture program;
+    const auto lineAt = [&program](const QTime& time) {
+        program.clock.now = QDateTime(QDate(2024, 3, 10), time);  // a Sunday
+        program.form->Timer1Timer();
+        return (program.platform.DataRegister(k378) & kBellLineMask) != 0;
+    };
+    EXPECT_FALSE(lineAt(QTime(0, 0, 2)));
+    EXPECT_TRUE(lineAt(QTime(0, 0, 3)));
+    EXPECT_FALSE(lineAt(QTime(0, 0, 11)));
+
+    SchoolYear plan;
+    plan.Week.at(6).reset();
+    ASSERT_EQ(program.form->TodaysTimetable().Save(program.form->Connection(), plan),
+              TSaveOutcome::Saved);
+    EXPECT_FALSE(lineAt(QTime(23, 59, 59)));
+}
+
 TEST(SchoolYearSpoiltTest, IsReportedAtStartAndTimetableOneRings) {
     TWorkingFolder folder;
     WriteDatabase(MainTimetable());

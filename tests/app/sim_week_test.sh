@@ -3,6 +3,7 @@
 # on a Sunday: the Sunday slot stays silent, the slot just after midnight rings on Monday.
 # Usage: sim_week_test.sh ZVONAR-SIM ZVONAR-NEWDB
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/faked_sim.sh"
 sim=$1
 newdb=$2
 work=$(mktemp -d)
@@ -15,18 +16,7 @@ sqlite3 Baza.db "UPDATE zvon SET z39 = '23:59:58', z40 = '00:00:03'; UPDATE vkl 
   CREATE TABLE nedelya (den INTEGER PRIMARY KEY, raspisanie INTEGER);
   INSERT INTO nedelya VALUES (1, 1), (2, 1), (3, 1), (4, 1), (5, 1), (6, 1), (7, NULL);"
 
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -1)
-LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@2024-03-10 23:59:55" \
-  FAKETIME_NO_CACHE=1 timeout 30 "$sim" >out.txt 2>err.txt &
-sim_pid=$!
-for _ in $(seq 250); do
-  grep -q -E '^00:00:1[0-9]\.[0-9]{3} ' out.txt && break
-  sleep 0.1
-done
-sleep 1
-kill "$sim_pid" 2>/dev/null || true
-wait "$sim_pid" || true
-grep -E '^[0-9:.]+ \$' out.txt | tail -4
+run_faked_sim "$sim" "2024-03-10 23:59:55" '^00:00:1[0-9]\.[0-9]{3} ' 26
 sunday=$(grep -c -E '^23:59:.* -> 0x04$' out.txt || true)
 on=$(grep -c -E '^00:00:03\.[0-9]{3} \$3BC 0x00 -> 0x04$' out.txt || true)
 off=$(grep -c -E '^00:00:10\.[0-9]{3} \$3BC 0x04 -> 0x00$' out.txt || true)

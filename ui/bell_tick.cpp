@@ -14,31 +14,8 @@ namespace {
 
 const QString kRingEnded = QStringLiteral("окончание звонка");
 
-struct Slot {
-    QString text;
-    bool enabled;
-};
-
 bool IsStopText(const QString& text) {
     return text == StopText(text);
-}
-
-// The walk reads every slot first, so that a late ring is known before any stop check.
-// A failing read ends the reading there; the slots read are still handled.
-std::vector<Slot> ReadSlots(TADOTable& times, TADOTable& flags, std::exception_ptr& failure) {
-    std::vector<Slot> timetable;
-    try {
-        const int columns = times.FieldCount();
-        for (int i = 0; i < columns; ++i) {
-            const QString text = QString::fromStdString(times.Fields(i).AsString());
-            const QString flag = QString::fromStdString(flags.Fields(i).AsString());
-            timetable.push_back({text, flag == QLatin1String("True")});
-            times.Next();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    return timetable;
 }
 
 // The first stop second at least about a second after now: a ring begun late ends there.
@@ -70,8 +47,30 @@ void StopLine(const TBellTickActions& actions) {
 
 }  // namespace
 
+// The walk reads every slot first, so that a late ring is known before any stop check.
+TBellSlots ReadBellSlots(TADOTable& times, TADOTable& flags) {
+    TBellSlots read;
+    try {
+        const int columns = times.FieldCount();
+        for (int i = 0; i < columns; ++i) {
+            const QString text = QString::fromStdString(times.Fields(i).AsString());
+            const QString flag = QString::fromStdString(flags.Fields(i).AsString());
+            read.walk.push_back({text, flag == QLatin1String("True")});
+            times.Next();
+        }
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    return read;
+}
+
 void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
                  TBellTickHistory& history, const TBellTickActions& actions) {
+    RunBellTick(now, ReadBellSlots(times, flags), history, actions);
+}
+
+void RunBellTick(const QDateTime& now, const TBellSlots& read, TBellTickHistory& history,
+                 const TBellTickActions& actions) {
     const QString current = actions.TimeText(now.time());
     const QString stop = StopText(current);
     const bool stopTick = current == stop;
@@ -86,8 +85,7 @@ void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
 
     const bool held = history.RingHeld(now);
 
-    std::exception_ptr failure;
-    const std::vector<Slot> timetable = ReadSlots(times, flags, failure);
+    const std::vector<TBellSlot>& timetable = read.walk;
     std::vector<bool> ringsNow(timetable.size(), false);
     bool late = false;
     for (size_t i = 0; i < timetable.size(); ++i) {
@@ -142,7 +140,7 @@ void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
     if (stopTick || stopSkipped) {
         actions.ClearOtherPorts();
     }
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (read.failure) {
+        std::rethrow_exception(read.failure);
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <exception>
 #include <functional>
+#include <vector>
 
 class TADOTable;
 class TBellTickHistory;
@@ -20,11 +22,30 @@ struct TBellTickActions {
     std::function<void(int slot, int lateSeconds)> SlotRings;
 };
 
+// One slot as the tick sees it.
+struct TBellSlot {
+    QString text;
+    bool enabled;
+};
+
+// The slots a tick walks, in order; a read that failed ends them, and is rethrown by the
+// tick once the slots read have been handled.
+struct TBellSlots {
+    std::vector<TBellSlot> walk;
+    std::exception_ptr failure;
+};
+
+// Timetable 1's slots, by column position of zvon and vkl.
+TBellSlots ReadBellSlots(TADOTable& times, TADOTable& flags);
+
 // One tick's decision. It walks the slots by column position, switching the line on at an
 // enabled slot whose text is the current text and off on a stop tick, checking both at
 // every slot. Seconds slept through since the last tick are looked at too: a slot whose
 // second was skipped rings now, and lasts to the first stop second at least a second after
 // now; a ring whose stop second was skipped ends now, unless a slot rings late at this tick.
 // Throws what the store throws; the slots before a failing one have been handled.
+void RunBellTick(const QDateTime& now, const TBellSlots& read, TBellTickHistory& history,
+                 const TBellTickActions& actions);
+// The tick over timetable 1.
 void RunBellTick(const QDateTime& now, TADOTable& times, TADOTable& flags,
                  TBellTickHistory& history, const TBellTickActions& actions);

@@ -233,6 +233,9 @@ void TForm1::OpenStore() {
     application_.Guard([this] { ADOTable2->Open(); });
     storeReport_ = std::make_unique<TStoreReport>(application_, *ADOTable1, *ADOTable2);
     application_.Guard([this] { storeReport_->AtOpen(); });
+    if (ADOConnection1->Connected()) {
+        application_.Guard([this] { todaysTimetable_.Load(*ADOConnection1); });
+    }
     ADOConnection1->WaitForLocks(0);
 }
 
@@ -398,7 +401,9 @@ void TForm1::Timer1Timer() {
             bellRelease_.ReleaseAllBut(SelectedPortCode(),
                                        [this](uint8_t code) { NoteFailedWrite(code); });
         };
-        RunBellTick(application_.Clock().Now(), *ADOTable1, *ADOTable2, bellHistory_, actions);
+        const QDateTime now = application_.Clock().Now();
+        RunBellTick(now, todaysTimetable_.Slots(now.date(), *ADOTable1, *ADOTable2), bellHistory_,
+                    actions);
     } catch (const std::exception& error) {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));

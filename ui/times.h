@@ -9,6 +9,7 @@
 
 #include "bell_release.h"
 #include "bell_tick_history.h"
+#include "todays_timetable.h"
 
 class LptPlatform;
 class QComboBox;
@@ -68,6 +69,7 @@ class TForm1 : public QMainWindow {
     TScheduleEditor& Editor() const { return *editor_; }
     TTickErrorReporter& TickErrors() const { return *tickErrors_; }
     TJournal& Journal() const { return *journal_; }
+    TTodaysTimetable& TodaysTimetable() { return todaysTimetable_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +121,7 @@ class TForm1 : public QMainWindow {
     TLptPortConnection* LptConnection = nullptr;
     TBellRelease bellRelease_;
     TBellTickHistory bellHistory_;
+    TTodaysTimetable todaysTimetable_;
     // The port whose bell line a read or a write of this tick failed on, with the error code.
     std::optional<std::pair<uint8_t, uint32_t>> failedRead_;
     std::optional<std::pair<uint8_t, uint32_t>> failedWrite_;

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the simulator's tests: `faked_clock TIME PROGRAM ARGS...` runs PROGRAM under a
 # clock faked from TIME on, running in real time. libfaketime itself rather than its wrapper:
 # the wrapper runs the program as a child, and a wrapper that is killed leaves its

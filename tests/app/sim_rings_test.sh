@@ -3,7 +3,7 @@
 # database, switches D2 of the selected port on at the lesson's second and off at the next
 # stop tick. Usage: sim_rings_test.sh ZVONAR-SIM ZVONAR-NEWDB
 set -euo pipefail
-. "$(dirname "${BASH_SOURCE[0]}")/faked_clock.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/faked_sim.sh"
 sim=$1
 newdb=$2
 work=$(mktemp -d)
@@ -13,17 +13,7 @@ export LC_ALL=C QT_QPA_PLATFORM=offscreen
 "$newdb" >/dev/null
 
 # C locale: 08:00:00 is an 8-character text, so its ring ends at 08:00:10.
-faked_clock "2024-03-05 07:59:55" timeout 20 "$sim" >out.txt 2>err.txt &
-sim_pid=$!
-# Ended once the stop tick has come (or the time is up), with a second for a stray change.
-for _ in $(seq 190); do
-  grep -q -E '^08:00:10\.[0-9]{3} ' out.txt && break
-  sleep 0.1
-done
-sleep 1
-kill "$sim_pid" 2>/dev/null || true
-wait "$sim_pid" || true
-grep -E '^[0-9:.]+ \$' out.txt | tail -4
+run_faked_sim "$sim" "2024-03-05 07:59:55" '^08:00:10\.[0-9]{3} ' 20
 on=$(grep -c -E '^08:00:00\.[0-9]{3} \$3BC 0x00 -> 0x04$' out.txt || true)
 off=$(grep -c -E '^08:00:10\.[0-9]{3} \$3BC 0x04 -> 0x00$' out.txt || true)
 if [ "$on" -eq 1 ] && [ "$off" -eq 1 ]; then

@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kClientWidth = 735;
 constexpr int kClientHeight = 550;
-const QString kMainTimetable = QStringLiteral("Основное");
 const QString kJournalFile = QStringLiteral("zvonar-journal.tsv");
 
 // The connection lives to the end of the process and is never released: its destructor
@@ -150,7 +149,8 @@ void TForm1::CreatePages(QWidget* client) {
     CreateTimetableDisplay(TabSheet1);
     editor_ = new TScheduleEditor(TabSheet2, *DataSource2, application_, this);
     connect(editor_->Button1(), &QAbstractButton::clicked, this, &TForm1::Button1Click);
-    connect(editor_, &TScheduleEditor::Saved, this, [this] { journal_->Saved(kMainTimetable); });
+    connect(editor_, &TScheduleEditor::Saved, this,
+            [this] { journal_->Saved(QString::fromStdString(kMainTimetableName)); });
     PageControl1->setCurrentWidget(TabSheet2);
 }
 
@@ -388,20 +388,20 @@ void TForm1::ReportFailedPortAccess() {
 void TForm1::Timer1Timer() {
     try {
         SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
+        const QDateTime now = application_.Clock().Now();
         TBellTickActions actions;
         actions.TimeText = [this](const QTime& time) { return application_.TimeText(time); };
         actions.LineIsOn = [this] { return BellLineIsOn(); };
         actions.ToggleLine = [this] { ToggleBellLine(); };
         actions.ShowStatus = [this](const QString& text) { SetLabel(Label38, text); };
-        actions.SlotRings = [this](int slot, int lateSeconds) {
-            journal_->RingOn(slot, kMainTimetable,
+        actions.SlotRings = [this, &now](int slot, int lateSeconds) {
+            journal_->RingOn(slot, QString::fromStdString(todaysTimetable_.Name(now.date())),
                              QString::fromLatin1(PortLabel(SelectedPortCode())), lateSeconds);
         };
         actions.ClearOtherPorts = [this] {
             bellRelease_.ReleaseAllBut(SelectedPortCode(),
                                        [this](uint8_t code) { NoteFailedWrite(code); });
         };
-        const QDateTime now = application_.Clock().Now();
         RunBellTick(now, todaysTimetable_.Slots(now.date(), *ADOTable1, *ADOTable2), bellHistory_,
                     actions);
     } catch (const std::exception& error) {

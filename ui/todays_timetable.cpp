@@ -41,6 +41,15 @@ std::optional<int> TTodaysTimetable::Active(const QDate& today) {
     return active_;
 }
 
+std::string TTodaysTimetable::Name(const QDate& today) {
+    const std::optional<int> active = Active(today);
+    if (active == kMainTimetable) {
+        return kMainTimetableName;
+    }
+    const NamedTimetable* other = active && plan_ ? plan_->Find(*active) : nullptr;
+    return other != nullptr ? other->Name : std::string();
+}
+
 TBellSlots TTodaysTimetable::Slots(const QDate& today, TADOTable& times, TADOTable& flags) {
     const std::optional<int> active = Active(today);
     if (active == kMainTimetable) {

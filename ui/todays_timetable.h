@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <optional>
+#include <string>
 
 #include "bell_tick.h"
 #include "school_year.h"
@@ -23,6 +24,8 @@ class TTodaysTimetable {
 
     // The timetable for this date; none on a day without bells.
     std::optional<int> Active(const QDate& today);
+    // Its name, for the journal; empty on a day without bells.
+    std::string Name(const QDate& today);
     // The slots the tick walks today: zvon/vkl for timetable 1, the stored slots of another,
     // and slots that never ring on a day without bells, so that stop ticks still end a ring.
     TBellSlots Slots(const QDate& today, TADOTable& times, TADOTable& flags);

@@ -167,7 +167,15 @@ TEST_F(RelayProgram, AnOffTheStalledAdapterDidNotTakeAtTheStopTickFollowsOnceItM
     ASSERT_EQ(tcflow(terminal_, TCOON), 0);
     // Retried every second, or after 1.8 s for a line that held the last try 200 ms.
     EXPECT_TRUE(WaitFor(kOff, std::chrono::seconds(5)));
-    EXPECT_EQ(received_, kOff);  // one whole off; nothing of the stalled attempts
+    // Whole offs only, nothing of the stalled attempts: the retry's, and a stop tick's beside
+    // it when both come before the line has taken one (an off is idempotent).
+    ASSERT_FALSE(received_.empty());
+    ASSERT_EQ(received_.size() % kOff.size(), 0u) << "a part of a frame came through";
+    for (size_t at = 0; at < received_.size(); at += kOff.size()) {
+        EXPECT_EQ(Bytes(received_.begin() + static_cast<std::ptrdiff_t>(at),
+                        received_.begin() + static_cast<std::ptrdiff_t>(at + kOff.size())),
+                  kOff);
+    }
     EXPECT_TRUE(EndsAfterSigterm(std::chrono::seconds(3)));
 }
 

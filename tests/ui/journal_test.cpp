@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -224,13 +227,23 @@ TEST_F(JournalTest, TheEndDoesNotWaitForADiskThatHangs) {
         journal.Ended();
     }
     // The worker left behind still writes every line once the disk answers: the start in the
-    // write that hung, the end in the last one.
+    // write that hung, the end in the next. One reader, held open across both: a reader
+    // that closed between them could take the second write's lines with it.
     QByteArray written;
-    for (int write = 0; write < 2; ++write) {
-        QFile pipe(Path());
-        ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
-        written += pipe.readAll();
+    const int pipe = open(Path().toLocal8Bit().constData(), O_RDONLY);
+    ASSERT_GE(pipe, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!written.contains("\tвыход\t") && waited.elapsed() < 10'000) {
+        char buffer[4096];
+        const auto n = read(pipe, buffer, sizeof buffer);
+        if (n > 0) {
+            written.append(buffer, static_cast<qsizetype>(n));
+        } else {
+            QTest::qWait(10);  // no writer just now: the next open of the worker's comes soon
+        }
     }
+    close(pipe);
     EXPECT_TRUE(written.startsWith(JournalHeader()));
     EXPECT_TRUE(written.contains("\tзапуск\t"));
     EXPECT_TRUE(written.contains("\tвыход\t"));

@@ -37,19 +37,27 @@ done
 grep -q '^ready' board.txt || fail "the stand-in board did not start"
 
 # The ring stops at the first second whose time text has a 1 as its seventh character: the
-# seconds' units before 10:00, their tens after.
+# seconds' units before 10:00, their tens after. A slot at such a second stops in its own
+# tick, so the slots here are at others.
 time_text() { date -d "@$1" +%-H:%M:%S; }
 stop_tick() {
-  local t=$(($1 + 1))
+  local t=$1
   until [ "$(time_text "$t" | cut -c7)" = 1 ]; do t=$((t + 1)); done
   echo "$t"
 }
-# The first slot from 12 s on (start-up under load) whose ring is short, then a second one
-# once the first is over.
-first=$(($(date +%s) + 12))
-while [ $(($(stop_tick "$first") - first)) -gt 10 ]; do first=$((first + 1)); done
+# A slot from the given second on whose ring lasts at least 4 s and at most the given bound.
+slot_from() {
+  local t=$1 longest=$2
+  while [ $(($(stop_tick "$t") - t)) -lt 4 ] || [ $(($(stop_tick "$t") - t)) -gt "$longest" ]; do
+    t=$((t + 1))
+  done
+  echo "$t"
+}
+# The first slot from 12 s on (start-up under load) with a short ring; the second once the
+# first is over, its ring to be cut short by the end of the session.
+first=$(slot_from $(($(date +%s) + 12)) 10)
 first_stop=$(stop_tick "$first")
-second=$((first_stop + 3))
+second=$(slot_from $((first_stop + 2)) 60)
 second_stop=$(stop_tick "$second")
 
 wine "$newdb" >/dev/null
@@ -77,8 +85,13 @@ grep -q 'COM5' relay.txt || fail "the board at COM5 is not named at start"
 last=$(grep -E ' 1 [01]$' board.txt | tail -1)
 [ "${last##* }" = 0 ] || fail "the relay was left on at the end: $last"
 off=$(grep -E ' 1 0$' board.txt | tail -1)
-[[ "${off%% *}" < "$(time_text "$second_stop")" ]] ||
-  fail "the end of the session did not switch the relay off before the stop tick"
+released=0
+for t in $(seq $((second + 1)) $((second_stop - 1))); do
+  [ "$(off_at "$t")" -eq 0 ] || released=1
+done
+[ "$released" -eq 1 ] ||
+  fail "the end of the session did not switch the relay off before the stop tick" \
+    "$(time_text "$second_stop")"
 [ "$status" -eq 0 ] || fail "the end of the session ended it with status $status"
 echo "on at $(time_text "$first"), off at $(time_text "$first_stop");" \
   "on at $(time_text "$second"), off at ${off%% *} by the end of the session"

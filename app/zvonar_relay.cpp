@@ -1,51 +1,21 @@
-// The program on relay boards: USB HID relay boards if any is plugged in, else the USB-serial
-// and Modbus boards that relay.conf or the launcher names, else the GPIO line named there. The
-// boards found, and the port each one shows as, are printed at start.
+// The program on relay boards: on Linux USB HID relay boards if any is plugged in, else the
+// USB-serial and Modbus boards that relay.conf or the launcher names, else the GPIO line named
+// there; on Windows the USB-serial boards on the COM ports relay.conf names. The boards found,
+// and the port each one shows as, are printed at start.
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
-#include "gpio_relay_line.h"
-#include "hid_relay_board.h"
-#include "modbus_relay_board.h"
 #include "program.h"
+#include "relay_boards.h"
 #include "relay_platform.h"
 #include "relay_settings.h"
-#include "serial_relay_board.h"
 #include "times.h"
 
 namespace {
-
-std::vector<std::unique_ptr<RelayBoard>> FindBoards(const RelaySettings& settings,
-                                                    std::vector<std::string>& problems) {
-    // The first kind found is the one used.
-    auto boards = FindHidRelayBoards(settings.BellChannel, problems);
-    const bool named = !settings.SerialDevices.empty() || !settings.ModbusBoards.empty();
-    if (!boards.empty() && named) {
-        problems.push_back("USB HID relay boards found: the boards relay.conf names are not used");
-    }
-    if (boards.empty()) {
-        boards = OpenSerialRelayBoards(settings.SerialDevices, settings.BellChannel, problems);
-        auto modbus = OpenModbusRelayBoards(settings.ModbusBoards, settings.BellChannel, problems);
-        std::move(modbus.begin(), modbus.end(), std::back_inserter(boards));
-    }
-    if (boards.empty() && !settings.GpioChip.empty()) {
-        int error = 0;
-        auto line = GpioRelayLine::Open(settings.GpioChip, settings.GpioLine, error);
-        if (line != nullptr) {
-            boards.push_back(std::move(line));
-        } else {
-            problems.push_back("GPIO: cannot take line " + std::to_string(settings.GpioLine) +
-                               " of " + settings.GpioChip + ": " + std::strerror(error));
-        }
-    }
-    return boards;
-}
 
 constexpr TCommandLineHelp kHelp = {
     "zvonar-relay",
@@ -60,7 +30,7 @@ int main(int argc, char** argv) {
     }
     RelaySettings settings = RelaySettings::Load();
     std::vector<std::string> problems = settings.Problems;
-    RelayPlatform platform(FindBoards(settings, problems));
+    RelayPlatform platform(FindRelayBoards(settings, problems));
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "zvonar-relay: %s\n", problem.c_str());
     }

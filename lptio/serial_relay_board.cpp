@@ -1,10 +1,5 @@
 #include "serial_relay_board.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -24,79 +19,36 @@ constexpr std::chrono::milliseconds kAnswerGap{30};
 constexpr uint8_t kStatusQuery = 0xFF;
 constexpr size_t kMaxChannels = 8;
 
-int MillisecondsUntil(Clock::time_point when) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 }  // namespace
 
-SerialRelayBoard::SerialRelayBoard(int fd, std::string path, int bellChannel)
-    : FFd(fd), FPath(std::move(path)), FBellChannel(bellChannel) {}
-
-SerialRelayBoard::~SerialRelayBoard() {
-    if (FFd >= 0) {
-        close(FFd);
-    }
-}
-
-int SerialRelayBoard::OpenTerminal(const std::string& path, int& error) {
-    // Non-blocking for good: neither a modem-control line at the open nor a stalled adapter
-    // later may hold the window's thread.
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    termios mode{};
-    if (tcgetattr(fd, &mode) != 0) {
-        error = errno;
-        close(fd);
-        return -1;
-    }
-    cfmakeraw(&mode);
-    mode.c_cflag |= CLOCAL | CREAD;
-    mode.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
-    cfsetispeed(&mode, B9600);
-    cfsetospeed(&mode, B9600);
-    if (tcsetattr(fd, TCSANOW, &mode) != 0) {
-        error = errno;
-        close(fd);
-        return -1;
-    }
-    error = 0;
-    return fd;
-}
+SerialRelayBoard::SerialRelayBoard(std::string path, int bellChannel)
+    : FPath(std::move(path)), FBellChannel(bellChannel) {}
 
 std::unique_ptr<SerialRelayBoard> SerialRelayBoard::Open(const std::string& path, int bellChannel,
                                                          int& error) {
-    const int fd = OpenTerminal(path, error);
-    if (fd < 0) {
+    auto board = std::make_unique<SerialRelayBoard>(path, bellChannel);
+    error = board->FLine.Open(path);
+    if (error != 0) {
         return nullptr;
     }
-    auto board = std::make_unique<SerialRelayBoard>(fd, path, bellChannel);
     board->FChannels = static_cast<int>(board->QueryStates(0).size());
     return board;
 }
 
-std::vector<uint8_t> SerialRelayBoard::QueryStates(size_t expected) const {
+std::vector<uint8_t> SerialRelayBoard::QueryStates(size_t expected) {
     std::vector<uint8_t> states;
-    tcflush(FFd, TCIFLUSH);  // nothing stale may pass for the answer
-    if (Send(FFd, &kStatusQuery, 1) != 0) {
+    FLine.DropInput();  // nothing stale may pass for the answer
+    if (FLine.Send(&kStatusQuery, 1, kSendBound) != 0) {
         return states;
     }
     const auto deadline = Clock::now() + kAnswerBound;
     while (states.size() < (expected == 0 ? kMaxChannels : expected)) {
-        int wait = MillisecondsUntil(deadline);
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (expected == 0 && !states.empty()) {
-            wait = std::min(wait, static_cast<int>(kAnswerGap.count()));
-        }
-        pollfd p{FFd, POLLIN, 0};
-        if (wait == 0 || poll(&p, 1, wait) != 1) {
-            break;
+            wait = std::min(wait, kAnswerGap);
         }
         uint8_t byte = 0;
-        if (read(FFd, &byte, 1) != 1) {
+        if (!FLine.ReadByte(byte, wait)) {
             break;
         }
         // Anything else is no answer to the query, and must not pass for a relay's state.
@@ -121,54 +73,25 @@ std::string SerialRelayBoard::Description() const {
                           : " (not readable: the port keeps what was written)");
 }
 
-int SerialRelayBoard::Send(int fd, const uint8_t* bytes, size_t count) {
-    const auto deadline = Clock::now() + kSendBound;
-    size_t sent = 0;
-    while (sent < count) {
-        const ssize_t n = write(fd, bytes + sent, count - sent);
-        if (n >= 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN) {
-            return errno;
-        }
-        const int left = MillisecondsUntil(deadline);
-        pollfd p{fd, POLLOUT, 0};
-        if (left == 0 || poll(&p, 1, left) == 0) {
-            // A half-sent command must not reach the board later, glued to the next one.
-            tcflush(fd, TCOFLUSH);
-            return ETIMEDOUT;
-        }
-    }
-    return 0;
-}
-
 int SerialRelayBoard::SetBell(bool on) {
     const auto command = Command(FBellChannel, on);
-    const int error = FFd >= 0 ? Send(FFd, command.data(), command.size()) : EBADF;
+    const int error = FLine.Send(command.data(), command.size(), kSendBound);
     // A stalled line is still there: opening it again would only double the wait.
     if (error == 0 || error == ETIMEDOUT) {
         return error;
     }
-    // Unplugged, perhaps plugged in again: a path in /dev/serial/by-id leads to it anew.
-    if (FFd >= 0) {
-        close(FFd);
-    }
-    int openError = 0;
-    FFd = OpenTerminal(FPath, openError);
+    // Unplugged, perhaps plugged in again: a path in /dev/serial/by-id, or the COM port's
+    // name, leads to it anew.
+    const int openError = FLine.Open(FPath);
     // Not there at all tells more than the dead handle's error.
-    return FFd < 0 ? openError : Send(FFd, command.data(), command.size());
+    return openError != 0 ? openError : FLine.Send(command.data(), command.size(), kSendBound);
 }
 
 int SerialRelayBoard::ReadBell(bool& on) {
     if (!CanReadBack()) {
         return ENOTSUP;
     }
-    if (FFd < 0) {
+    if (!FLine.IsOpen()) {
         return EIO;
     }
     const auto states = QueryStates(static_cast<size_t>(FChannels));

@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "relay_board.h"
+#include "serial_line.h"
 
 // A USB-serial relay board: 9600 baud, 8 data bits, no parity, one stop bit; each command is
 // {0xA0, channel, state, sum} with sum the low byte of the three before it. Some boards answer
 // the status query 0xFF with one byte per channel, 0 or 1: asked once at the open, such a
 // board is read back; one that answers nothing cannot be, and the platform keeps the last
-// value written. A failed command opens the terminal's path again and is sent once more, for
+// value written. A failed command opens the line's path again and is sent once more, for
 // a board plugged back in.
 class SerialRelayBoard : public RelayBoard {
   public:
-    // fd: the opened and configured terminal, owned from now on.
-    SerialRelayBoard(int fd, std::string path, int bellChannel);
-    ~SerialRelayBoard() override;
+    SerialRelayBoard(std::string path, int bellChannel);
     SerialRelayBoard(const SerialRelayBoard&) = delete;
     SerialRelayBoard& operator=(const SerialRelayBoard&) = delete;
 
-    // Opens the terminal at path and sets it up; null with the errno in error on failure.
+    // Opens the line at path (a terminal, or COM5 on Windows); null with the errno in error on
+    // failure.
     static std::unique_ptr<SerialRelayBoard> Open(const std::string& path, int bellChannel,
                                                   int& error);
     static std::array<uint8_t, 4> Command(int channel, bool on);
@@ -34,12 +34,10 @@ class SerialRelayBoard : public RelayBoard {
     int ReadBell(bool& on) override;
 
   private:
-    static int OpenTerminal(const std::string& path, int& error);
-    static int Send(int fd, const uint8_t* bytes, size_t count);
     // The answer to the status query: at most 8 bytes, each 0 or 1; empty when none came.
-    std::vector<uint8_t> QueryStates(size_t expected) const;
+    std::vector<uint8_t> QueryStates(size_t expected);
 
-    int FFd;  // -1 after a failure that a new open could not mend
+    SerialLine FLine;  // closed after a failure that a new open could not mend
     std::string FPath;
     int FBellChannel;
     int FChannels = 0;  // how many the status query reports; 0: it is not answered

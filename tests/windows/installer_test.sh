@@ -47,16 +47,16 @@ trap 'wine sc stop lptwdmio >/dev/null 2>&1 || true; wine sc delete lptwdmio >/d
 
 cp "$installer" "$build/tests/windows/LPTWDMIO.SYS" "$work/"
 wine "$work/$(basename "$installer")" /S
-for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe LPTWDMIO.SYS qt.conf \
+for f in zvonar.exe zvonar-relay.exe zvonar-sim.exe zvonar-newdb.exe Uninstall.exe LPTWDMIO.SYS qt.conf \
   translations/qtbase_ru.qm fonts/LiberationSans-Bold.ttf "$finish_run"; do
   [ -e "$programs/$f" ] || fail "no $f in Program Files\\zvonar"
 done
 [ -s "$data/Baza.db" ] || fail "no first Baza.db in %ProgramData%\\zvonar"
 # Each entry starts the program in the data folder (the link holds it as its working folder).
-for lnk in "$menu/zvonar/Zvonar.lnk" "$startup/Zvonar.lnk"; do
+for lnk in "$menu/zvonar/Zvonar.lnk" "$menu/zvonar/Zvonar (реле).lnk" "$startup/Zvonar.lnk"; do
   [ -e "$lnk" ] || fail "no entry $lnk"
   grep -a -q -i 'C:\\ProgramData\\zvonar' <(tr -d '\0' <"$lnk") ||
-    fail "the entry $(basename "$(dirname "$lnk")")/Zvonar.lnk does not start in the data folder"
+    fail "the entry $(basename "$(dirname "$lnk")")/$(basename "$lnk") does not start in the data folder"
 done
 
 # SERVICE_AUTO_START, from the program's folder, and started at once.
@@ -81,15 +81,16 @@ status=0
 grep -q -F '$378 0x00 -> 0x55' "$build/installed-sim.txt" || fail "the installed simulator printed no presence test"
 
 wine "$programs/Uninstall.exe" /S "_?=$(winepath -w "$programs")"
-# The uninstaller may go on in a process of its own after the one started here has ended.
+# The uninstaller may go on in a process of its own after the one started here has ended, and
+# it takes the entries away after the files.
 for _ in $(seq 1 60); do
-  [ -e "$programs/zvonar.exe" ] || break
+  [ -e "$programs/zvonar.exe" ] || [ -e "$menu/zvonar/Zvonar.lnk" ] || break
   sleep 0.5
 done
-for f in zvonar.exe zvonar-sim.exe zvonar-newdb.exe LPTWDMIO.SYS; do
+for f in zvonar.exe zvonar-relay.exe zvonar-sim.exe zvonar-newdb.exe LPTWDMIO.SYS; do
   [ ! -e "$programs/$f" ] || fail "$f is still there after the uninstall"
 done
-for lnk in "$menu/zvonar/Zvonar.lnk" "$startup/Zvonar.lnk"; do
+for lnk in "$menu/zvonar/Zvonar.lnk" "$menu/zvonar/Zvonar (реле).lnk" "$startup/Zvonar.lnk"; do
   [ ! -e "$lnk" ] || fail "the entry $lnk is still there after the uninstall"
 done
 [ -z "$(service_state)" ] || fail "the driver service is still there after the uninstall: $(service_state)"

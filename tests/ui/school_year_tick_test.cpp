@@ -21,20 +21,6 @@ namespace {
 constexpr uint16_t k378 = 0x378;
 constexpr int kSaturday = 2;
 
-// Runs with real time from where the test set it.
-class TRunningClock : public TClock {
-  public:
-    QDateTime Now() const override { return start_.addMSecs(running_.elapsed()); }
-    void Set(const QDateTime& start) {
-        start_ = start;
-        running_.start();
-    }
-
-  private:
-    QDateTime start_;
-    QElapsedTimer running_;
-};
-
 // Weekdays ring timetable 1, Saturdays their own, Sundays nothing. Both timetables ring
 // 23:59:59; only timetable 1 rings 0:00:03.
 Timetable MainTimetable() {
@@ -91,7 +77,7 @@ class SchoolYearTickTest : public ::testing::Test {
     TWorkingFolder folder;
     SimulatedPlatform platform;
     TRecordingDialogs dialogs;
-    TRunningClock clock;
+    TMovingClock clock;
     std::unique_ptr<TApplication> application;
     std::unique_ptr<TForm1> form;
 };

@@ -50,8 +50,9 @@ class TMovingClock : public TClock {
   public:
     explicit TMovingClock(const QTime& start = QTime(8, 0)) { Set(start); }
     QDateTime Now() const override { return from_.addMSecs(since_.elapsed()); }
-    void Set(const QTime& time) {
-        from_ = QDateTime(QDate(2024, 3, 5), time);
+    void Set(const QTime& time) { Set(QDateTime(QDate(2024, 3, 5), time)); }
+    void Set(const QDateTime& moment) {
+        from_ = moment;
         since_.start();
     }
     void Jump(int seconds) { from_ = from_.addSecs(seconds); }

@@ -34,6 +34,8 @@ struct SchoolYear {
                                            kMainTimetable};
     std::vector<CalendarEntry> Calendar;
     std::vector<NamedTimetable> Timetables;
+    // How long "Подать звонок" rings.
+    int ManualRingSeconds = 5;
 
     const NamedTimetable* Find(int id) const;
 };

@@ -1,44 +1,26 @@
 #include "modbus_relay_board.h"
 
 #include <modbus/modbus.h>
-#include <netdb.h>
-#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "modbus_system.h"
 
 namespace {
 
 constexpr int kByteMilliseconds = 50;
 
-// The numeric address of a host, looked up once at start: a name server must not be waited
-// on at each reconnection, on the window's thread.
-bool NumericHost(const std::string& host, const std::string& port, std::string& numeric,
-                 std::string& problem) {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-    if (error != 0) {
-        problem = "cannot find " + host + ": " + gai_strerror(error);
-        return false;
-    }
-    char text[NI_MAXHOST] = {};
-    const int named = getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0,
-                                  NI_NUMERICHOST);
-    freeaddrinfo(found);
-    if (named != 0) {
-        problem = "cannot find " + host + ": " + gai_strerror(named);
-        return false;
-    }
-    numeric = text;
-    return true;
-}
-
 // libmodbus's own error numbers mean the board answered with a refusal (an exception, a
 // wrong frame): as one number for the window's message.
 int AsErrno(int error) {
     return error >= MODBUS_ENOBASE ? EPROTO : error;
+}
+
+// libmodbus on Windows leaves errno alone when a socket call or opening the port fails: a
+// failure must not read as success, nor as the error of some earlier call.
+int LastError() {
+    return errno != 0 ? errno : EIO;
 }
 
 std::string NameOf(const ModbusTarget& target) {
@@ -76,8 +58,8 @@ std::unique_ptr<ModbusRelayBoard> ModbusRelayBoard::Open(const ModbusTarget& tar
         }
         context = modbus_new_tcp_pi(numeric.c_str(), target.Port.c_str());
     } else {
-        context = modbus_new_rtu(target.Device.c_str(), target.Baud, target.Parity, target.DataBits,
-                                 target.StopBits);
+        context = modbus_new_rtu(ModbusSerialDevice(target.Device).c_str(), target.Baud,
+                                 target.Parity, target.DataBits, target.StopBits);
     }
     if (context == nullptr) {
         problem = std::string("cannot use ") + NameOf(target) + ": " + std::strerror(errno);
@@ -104,8 +86,9 @@ std::string ModbusRelayBoard::Description() const {
 
 int ModbusRelayBoard::Connect() {
     modbus_close(FContext);
+    errno = 0;
     FConnected = modbus_connect(FContext) == 0;
-    return FConnected ? 0 : errno;
+    return FConnected ? 0 : LastError();
 }
 
 template <class Request>
@@ -118,10 +101,11 @@ int ModbusRelayBoard::Call(const Request& request) {
         }
         fresh = true;
     }
+    errno = 0;
     if (request() != -1) {
         return 0;
     }
-    int error = errno;
+    int error = LastError();
     if (error >= MODBUS_ENOBASE) {
         return AsErrno(error);  // it answered: the line is sound
     }
@@ -133,10 +117,11 @@ int ModbusRelayBoard::Call(const Request& request) {
     if (error == ETIMEDOUT || fresh || Connect() != 0) {
         return error;
     }
+    errno = 0;
     if (request() != -1) {
         return 0;
     }
-    error = errno;
+    error = LastError();
     if (error < MODBUS_ENOBASE) {
         modbus_close(FContext);
         FConnected = false;

@@ -2,8 +2,8 @@
 # The Windows leg: cross-builds the whole program and its tests for 64-bit Windows with
 # mingw-w64 against a static Qt built from Debian's sources, and runs the tests under Wine
 # through ctest, the stand-in driver's end-to-end tests among them.
-# Qt and SQLiteCpp for the target are kept in ${XDG_CACHE_HOME:-~/.cache}/zvonar/; everything
-# else lives in build-windows/ (or $ZVONAR_WINDOWS_BUILD_DIR): GoogleTest for the target, the
+# Qt, SQLiteCpp, hidapi and libmodbus for the target are kept in
+# ${XDG_CACHE_HOME:-~/.cache}/zvonar/; everything else lives in build-windows/ (or $ZVONAR_WINDOWS_BUILD_DIR): GoogleTest for the target, the
 # Wine prefix, Wine's temporary files and the build itself, the executables in app/.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -16,6 +16,8 @@ export ZVONAR_JOBS=${ZVONAR_JOBS:-8}
 step setup "$top/scripts/setup" windows
 qt=$(step qt "$top/scripts/legs/windows/qt.sh" "$toolchain")
 sqlitecpp=$(step sqlitecpp "$top/scripts/legs/windows/sqlitecpp.sh" "$toolchain")
+hidapi=$(step hidapi "$top/scripts/legs/windows/hidapi.sh" "$toolchain")
+libmodbus=$(step libmodbus "$top/scripts/legs/windows/libmodbus.sh" "$toolchain")
 
 mkdir -p "$out/tmp"
 out=$(cd "$out" && pwd)
@@ -79,7 +81,8 @@ configure() {
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVONAR_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr \
-    -DSQLiteCpp_DIR="$sqlitecpp/lib/cmake/SQLiteCpp" \
+    -DSQLiteCpp_DIR="$sqlitecpp/lib/cmake/SQLiteCpp" -Dhidapi_DIR="$hidapi/lib/cmake/hidapi" \
+    -DZVONAR_MODBUS_PREFIX="$libmodbus" \
     -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
 }
 step configure configure

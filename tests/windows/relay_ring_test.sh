@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# zvonar-relay.exe under Wine on a USB-serial board at COM5, which Wine maps to a
-# pseudo-terminal where a stand-in board takes the commands: a slot switches channel 1 on at
-# its second and off at its stop tick; a second slot is switched off by the end of the session,
-# before its own stop tick.
-# Usage: relay_serial_test.sh ZVONAR-RELAY NEWDB END-SESSION
+# zvonar-relay.exe under Wine on a stand-in relay board of one kind:
+#   serial      a USB-serial board at COM5, which Wine maps to a pseudo-terminal
+#   modbus-rtu  a Modbus RTU board at COM5, the same way
+#   modbus-tcp  a Modbus TCP board on 127.0.0.1, at a port the system picks
+# A slot switches channel 1 on at its second and off at its stop tick; a second slot is
+# switched off by the end of the session, before its own stop tick.
+# Usage: relay_ring_test.sh KIND ZVONAR-RELAY NEWDB END-SESSION
 set -euo pipefail
-relay=$1
-newdb=$2
-end_session=$3
+kind=$1
+relay=$2
+newdb=$3
+end_session=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine_russian.sh"
 russian_time_settings
@@ -22,19 +25,32 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-  echo "zvonar-relay on COM5: $*" >&2
+  echo "zvonar-relay on a $kind board: $*" >&2
   cat "$work/board.txt" "$work/relay.txt" >&2 2>/dev/null || true
   exit 1
 }
 cd "$work"
 
-python3 "$here/serial_board_standin.py" "$com5" >board.txt &
+case $kind in
+  serial) python3 "$here/serial_board_standin.py" "$com5" >board.txt & ;;
+  modbus-rtu) python3 "$here/modbus_board_standin.py" rtu "$com5" >board.txt & ;;
+  modbus-tcp) python3 "$here/modbus_board_standin.py" tcp >board.txt & ;;
+  *) fail "no such kind" ;;
+esac
 board=$!
 for _ in $(seq 1 50); do
   grep -q '^ready' board.txt 2>/dev/null && break
   sleep 0.1
 done
 grep -q '^ready' board.txt || fail "the stand-in board did not start"
+case $kind in
+  serial) conf='serial = COM5' name='COM5' ;;
+  modbus-rtu) conf='modbus = COM5 9600 8N1 address 1' name='COM5 9600 8N1 address 1' ;;
+  modbus-tcp)
+    port=$(awk '/^ready/ { print $2; exit }' board.txt)
+    conf="modbus-tcp = 127.0.0.1:$port unit 1" name="127.0.0.1:$port unit 1"
+    ;;
+esac
 
 # The ring stops at the first second whose time text has a 1 as its seventh character: the
 # seconds' units before 10:00, their tens after. A slot at such a second stops in its own
@@ -64,7 +80,7 @@ wine "$newdb" >/dev/null
 silent=$(seq -s, 3 40 | sed -E 's/([0-9]+)/r\1=0/g')
 sqlite3 Baza.db "UPDATE vkl SET $silent, r1=1, r2=1;
   UPDATE zvon SET z1='$(time_text "$first")', z2='$(time_text "$second")';"
-printf 'serial = COM5\nchannel = 1\n' >relay.conf
+printf '%s\nchannel = 1\n' "$conf" >relay.conf
 
 timeout 120 wine "$relay" >relay.raw 2>&1 &
 program=$!
@@ -78,7 +94,7 @@ tr -d '\r' <relay.raw >relay.txt
 
 on_at() { grep -c -E "^$(time_text "$1")\.[0-9]{3} 1 1$" board.txt || true; }
 off_at() { grep -c -E "^$(time_text "$1")\.[0-9]{3} 1 0$" board.txt || true; }
-grep -q 'COM5' relay.txt || fail "the board at COM5 is not named at start"
+grep -q -F "$name" relay.txt || fail "the board $name is not named at start"
 [ "$(on_at "$first")" -eq 1 ] || fail "no on at $(time_text "$first")"
 [ "$(off_at "$first_stop")" -eq 1 ] || fail "no off at the stop tick $(time_text "$first_stop")"
 [ "$(on_at "$second")" -eq 1 ] || fail "no on at $(time_text "$second")"

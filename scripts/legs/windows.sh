@@ -3,8 +3,9 @@
 # mingw-w64 against a static Qt built from Debian's sources, and runs the tests under Wine
 # through ctest, the stand-in driver's end-to-end tests among them.
 # Qt, SQLiteCpp, hidapi and libmodbus for the target are kept in
-# ${XDG_CACHE_HOME:-~/.cache}/zvonar/; everything else lives in build-windows/ (or $ZVONAR_WINDOWS_BUILD_DIR): GoogleTest for the target, the
-# Wine prefix, Wine's temporary files and the build itself, the executables in app/.
+# ${XDG_CACHE_HOME:-~/.cache}/zvonar/; everything else lives in build-windows/ (or
+# $ZVONAR_WINDOWS_BUILD_DIR): GoogleTest for the target, the Wine prefix, Wine's temporary
+# files and the build itself, the executables in app/.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=${ZVONAR_WINDOWS_BUILD_DIR:-$top/build-windows}

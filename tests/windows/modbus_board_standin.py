@@ -4,16 +4,14 @@ RTU address 1 on a pseudo-terminal linked to LINK. Prints "ready PORT" (TCP) or 
 (RTU), then every coil write it takes as "H:MM:SS.mmm CH STATE", the time of day it came,
 CH being the coil plus one as the program's channels are numbered. Runs until killed.
 Usage: modbus_board_standin.py tcp | rtu LINK"""
-import fcntl
 import os
-import pty
 import select
 import socket
 import struct
 import sys
-import termios
 import time
-import tty
+
+from standin_terminal import linked_terminal
 
 COILS = 8
 coils = [0] * COILS
@@ -85,15 +83,7 @@ def serve_tcp():
 
 
 def serve_rtu(link):
-    board, terminal = pty.openpty()
-    # The terminal is this process's own: the Wine server, which opens the device itself,
-    # must not take it as its controlling terminal and get a hangup when the board goes away.
-    os.setsid()
-    fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
-    tty.setraw(terminal, termios.TCSANOW)
-    if os.path.lexists(link):
-        os.remove(link)
-    os.symlink(os.ttyname(terminal), link)
+    board = linked_terminal(link)
     print("ready", flush=True)
     pending = b""
     while True:

@@ -41,3 +41,14 @@ cached_build() {
   fi
   echo "$prefix"
 }
+
+# cmake_install SOURCE-FOLDER PREFIX WORK-FOLDER TOOLCHAIN OPTION...
+# A CMake project's build with the toolchain file and the options, installed into PREFIX.
+cmake_install() {
+  local src=$1 prefix=$2 work=$3 toolchain=$4
+  shift 4
+  cmake -S "$src" -B "$work/build" -G Ninja "$@" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix"
+  cmake --build "$work/build" --parallel "${ZVONAR_JOBS:-8}"
+  cmake --install "$work/build"
+}

@@ -12,10 +12,7 @@ options=(-DBUILD_SHARED_LIBS=OFF -DHIDAPI_BUILD_HIDTEST=OFF -DHIDAPI_WITH_TESTS=
 build() {
   local src=$1 prefix=$2 work=$3
   [ -e "$src/windows/hid.c" ] || { echo "hidapi: no Windows backend in $src"; exit 1; }
-  cmake -S "$src" -B "$work/build" -G Ninja "${options[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix"
-  cmake --build "$work/build" --parallel "${ZVONAR_JOBS:-8}"
-  cmake --install "$work/build"
+  cmake_install "$src" "$prefix" "$work" "$toolchain" "${options[@]}"
 }
 
 key=$( (echo "${options[*]}"; cat "$toolchain" "${BASH_SOURCE[0]}") | sha256sum | cut -c1-12)

@@ -13,10 +13,7 @@ options=(-DSQLITECPP_INTERNAL_SQLITE=ON -DSQLITECPP_RUN_CPPLINT=OFF -DSQLITECPP_
 build() {
   local src=$1 prefix=$2 work=$3
   [ -e "$src/sqlite3/sqlite3.c" ] || { echo "sqlitecpp: no bundled sqlite3.c in $src"; exit 1; }
-  cmake -S "$src" -B "$work/build" -G Ninja "${options[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix"
-  cmake --build "$work/build" --parallel "${ZVONAR_JOBS:-8}"
-  cmake --install "$work/build"
+  cmake_install "$src" "$prefix" "$work" "$toolchain" "${options[@]}"
 }
 
 key=$( (echo "${options[*]}"; cat "$toolchain") | sha256sum | cut -c1-12)

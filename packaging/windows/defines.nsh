@@ -10,3 +10,9 @@
     Exec '"$INSTDIR\zvonar.exe"'
     SetOutPath "$INSTDIR"
   FunctionEnd
+
+  ; The program the Startup entry starts: the relay boards' when the installer is given
+  ; /RELAY (zvonar-1.0.0-win64.exe /S /RELAY), the parallel port's otherwise.
+  !include FileFunc.nsh
+  !include LogicLib.nsh
+  Var AUTOSTART_PROGRAM

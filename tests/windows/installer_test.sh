@@ -4,7 +4,8 @@
 # %ProgramData%\zvonar, the Start menu and autostart entries start the program there, and the
 # driver service is registered to start with the system and is running again after a
 # restart of the session; the installed simulator runs in the data folder; the uninstaller
-# takes the programs, the entries and the service away and leaves the timetable.
+# takes the programs, the entries and the service away and leaves the timetable. Installed
+# again with /RELAY, the Startup entry starts the relay program instead.
 # Usage: installer_test.sh BUILD-DIR (the Windows build, with WINEPREFIX set)
 set -euo pipefail
 build=$1
@@ -58,6 +59,9 @@ for lnk in "$menu/zvonar/Zvonar.lnk" "$menu/zvonar/Zvonar (реле).lnk" "$star
   grep -a -q -i 'C:\\ProgramData\\zvonar' <(tr -d '\0' <"$lnk") ||
     fail "the entry $(basename "$(dirname "$lnk")")/$(basename "$lnk") does not start in the data folder"
 done
+# The entry's target, as the link's text holds it.
+starts() { grep -a -q -i -F "zvonar\\$1" <(tr -d '\0' <"$2"); }
+starts zvonar.exe "$startup/Zvonar.lnk" || fail "the Startup entry does not start zvonar.exe"
 
 # SERVICE_AUTO_START, from the program's folder, and started at once.
 key='HKLM\System\CurrentControlSet\Services\lptwdmio'
@@ -80,19 +84,29 @@ status=0
 [ "$status" -eq 124 ] || fail "the installed simulator ended with status $status"
 grep -q -F '$378 0x00 -> 0x55' "$build/installed-sim.txt" || fail "the installed simulator printed no presence test"
 
-wine "$programs/Uninstall.exe" /S "_?=$(winepath -w "$programs")"
-# The uninstaller may go on in a process of its own after the one started here has ended, and
-# it takes the entries away after the files.
-for _ in $(seq 1 60); do
-  [ -e "$programs/zvonar.exe" ] || [ -e "$menu/zvonar/Zvonar.lnk" ] || break
-  sleep 0.5
-done
-for f in zvonar.exe zvonar-relay.exe zvonar-sim.exe zvonar-newdb.exe LPTWDMIO.SYS; do
-  [ ! -e "$programs/$f" ] || fail "$f is still there after the uninstall"
-done
-for lnk in "$menu/zvonar/Zvonar.lnk" "$menu/zvonar/Zvonar (реле).lnk" "$startup/Zvonar.lnk"; do
-  [ ! -e "$lnk" ] || fail "the entry $lnk is still there after the uninstall"
-done
-[ -z "$(service_state)" ] || fail "the driver service is still there after the uninstall: $(service_state)"
-[ -s "$data/Baza.db" ] || fail "the uninstall took the timetable away"
-echo "installer: installed, ran and uninstalled"
+uninstall() {
+  wine "$programs/Uninstall.exe" /S "_?=$(winepath -w "$programs")"
+  # The uninstaller may go on in a process of its own after the one started here has ended,
+  # and it takes the entries away after the files.
+  for _ in $(seq 1 60); do
+    [ -e "$programs/zvonar.exe" ] || [ -e "$menu/zvonar/Zvonar.lnk" ] || break
+    sleep 0.5
+  done
+  for f in zvonar.exe zvonar-relay.exe zvonar-sim.exe zvonar-newdb.exe LPTWDMIO.SYS; do
+    [ ! -e "$programs/$f" ] || fail "$f is still there after the uninstall"
+  done
+  for lnk in "$menu/zvonar/Zvonar.lnk" "$menu/zvonar/Zvonar (реле).lnk" "$startup/Zvonar.lnk"; do
+    [ ! -e "$lnk" ] || fail "the entry $lnk is still there after the uninstall"
+  done
+  [ -z "$(service_state)" ] || fail "the driver service is still there after the uninstall: $(service_state)"
+  [ -s "$data/Baza.db" ] || fail "the uninstall took the timetable away"
+}
+uninstall
+
+wine "$work/$(basename "$installer")" /S /RELAY
+starts zvonar-relay.exe "$startup/Zvonar.lnk" ||
+  fail "with /RELAY the Startup entry does not start zvonar-relay.exe"
+grep -a -q -i 'C:\\ProgramData\\zvonar' <(tr -d '\0' <"$startup/Zvonar.lnk") ||
+  fail "with /RELAY the Startup entry does not start in the data folder"
+uninstall
+echo "installer: installed, ran and uninstalled; with /RELAY the relay program starts at sign-in"

@@ -31,10 +31,11 @@ fail() {
 }
 cd "$work"
 
+# -B: no bytecode of the stand-ins left in the source tree.
 case $kind in
-  serial) python3 "$here/serial_board_standin.py" "$com5" >board.txt & ;;
-  modbus-rtu) python3 "$here/modbus_board_standin.py" rtu "$com5" >board.txt & ;;
-  modbus-tcp) python3 "$here/modbus_board_standin.py" tcp >board.txt & ;;
+  serial) python3 -B "$here/serial_board_standin.py" "$com5" >board.txt & ;;
+  modbus-rtu) python3 -B "$here/modbus_board_standin.py" rtu "$com5" >board.txt & ;;
+  modbus-tcp) python3 -B "$here/modbus_board_standin.py" tcp >board.txt & ;;
   *) fail "no such kind" ;;
 esac
 board=$!

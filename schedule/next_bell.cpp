@@ -10,10 +10,10 @@ int SecondOfDay(const TimeOfDay& time) {
 
 }  // namespace
 
-std::optional<TimeOfDay> NextBell(const std::vector<SlotTime>& slots, TimeOfDay now,
+std::optional<TimeOfDay> NextBell(const std::vector<SlotTime>& walk, TimeOfDay now,
                                   const TimeFormat& format) {
     std::optional<TimeOfDay> next;
-    for (const SlotTime& slot : slots) {
+    for (const SlotTime& slot : walk) {
         if (!slot.Rings) {
             continue;
         }
@@ -30,13 +30,12 @@ std::optional<TimeOfDay> NextBell(const std::vector<SlotTime>& slots, TimeOfDay 
 }
 
 std::string TodayLine(const std::optional<std::string>& timetable,
-                      const std::vector<SlotTime>& slots, TimeOfDay now,
-                      const TimeFormat& format) {
+                      const std::vector<SlotTime>& walk, TimeOfDay now, const TimeFormat& format) {
     if (!timetable) {
         return "Сегодня: без звонков.";
     }
     const std::string head = "Сегодня: " + *timetable + ".";
-    const std::optional<TimeOfDay> next = NextBell(slots, now, format);
+    const std::optional<TimeOfDay> next = NextBell(walk, now, format);
     if (!next) {
         return head + " Больше звонков сегодня нет.";
     }

@@ -15,11 +15,10 @@ struct SlotTime {
 
 // The first start of a ring today after the second `now`: a slot rings when the clock shows
 // exactly its text, so a text the clock never shows under these settings never counts.
-std::optional<TimeOfDay> NextBell(const std::vector<SlotTime>& slots, TimeOfDay now,
+std::optional<TimeOfDay> NextBell(const std::vector<SlotTime>& walk, TimeOfDay now,
                                   const TimeFormat& format);
 
 // "Сегодня: Основное. Следующий звонок в 9:15:00." for the timetable that rings today; no
 // name means a day without bells.
 std::string TodayLine(const std::optional<std::string>& timetable,
-                      const std::vector<SlotTime>& slots, TimeOfDay now,
-                      const TimeFormat& format);
+                      const std::vector<SlotTime>& walk, TimeOfDay now, const TimeFormat& format);

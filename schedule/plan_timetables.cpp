@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-const std::array<std::string, 7> kWeekdayNames = {
-    "Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"};
+const std::array<std::string, 7> kWeekdayNames = {"Понедельник", "Вторник", "Среда",      "Четверг",
+                                                  "Пятница",     "Суббота", "Воскресенье"};
 
 namespace {
 
@@ -29,7 +29,8 @@ std::string CheckedName(const SchoolYear& plan, const std::string& name, int ren
         std::any_of(plan.Timetables.begin(), plan.Timetables.end(),
                     [&](const NamedTimetable& t) { return t.Id != renamed && t.Name == trimmed; });
     if (taken) {
-        throw EPlanRefused("Расписание " + Quoted(trimmed) + " уже есть; выберите другое название.");
+        throw EPlanRefused("Расписание " + Quoted(trimmed) +
+                           " уже есть; выберите другое название.");
     }
     return trimmed;
 }

@@ -36,7 +36,8 @@ TScheduleEditor::TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource,
     });
     QWidget::setTabOrder(button_, Edit(1));
 
-    retry_ = new TSaveRetry(application_, [this](bool takes) { SetTakesInput(takes); }, this);
+    retry_ = new TSaveRetry(
+        application_, [this](bool takes) { SetTakesInput(takes); }, this);
     connect(retry_, &TSaveRetry::Saved, this, &TScheduleEditor::Saved);
 }
 

@@ -12,8 +12,8 @@ namespace {
 // 8:30 and 9:15 ring, 9:00 is off; "09:40:00" is not in the form the clock shows without a
 // leading zero, so it never rings there.
 std::vector<SlotTime> Slots() {
-    return {{"9:15:00", true}, {"8:30:00", true}, {"9:00:00", false}, {"09:40:00", true},
-            {"", true},        {"nonsense", true}};
+    return {{"9:15:00", true},  {"8:30:00", true}, {"9:00:00", false},
+            {"09:40:00", true}, {"", true},        {"nonsense", true}};
 }
 
 TEST(NextBellTest, TheLineNamesTodaysTimetableAndItsNextRing) {

@@ -20,7 +20,7 @@ std::string Trimmed(const std::string& text) {
 
 // The name as it will be stored; refused when it is empty or taken by another timetable.
 std::string CheckedName(const SchoolYear& plan, const std::string& name, int renamed) {
-    const std::string trimmed = Trimmed(name);
+    std::string trimmed = Trimmed(name);
     if (trimmed.empty()) {
         throw EPlanRefused("Введите название расписания.");
     }

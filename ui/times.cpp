@@ -329,8 +329,9 @@ void TForm1::N5Click() {
             connect(planWindow_, &TPlanWindow::Saved, this,
                     [this] { journal_->Saved(QStringLiteral("Расписания и календарь")); });
         }
-        // An open window keeps what the operator has not saved yet.
-        if (!planWindow_->isVisible()) {
+        // An open window keeps what the operator has not saved yet, and one still saving
+        // shows the saved plan once the file has it.
+        if (!planWindow_->isVisible() && !planWindow_->Saving()) {
             planWindow_->Reload();
         }
         planWindow_->setWindowState(planWindow_->windowState() & ~Qt::WindowMinimized);

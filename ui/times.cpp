@@ -330,7 +330,7 @@ void TForm1::N5Click() {
                     [this] { journal_->Saved(QStringLiteral("Расписания и календарь")); });
         }
         // An open window keeps what the operator has not saved yet, and one still saving
-        // shows the saved plan once the file has it.
+        // keeps the plan it is writing.
         if (!planWindow_->isVisible() && !planWindow_->Saving()) {
             planWindow_->Reload();
         }

@@ -51,11 +51,11 @@ class PlanWindowTest : public ::testing::Test {
   protected:
     void SetUp() override { Restart(); }
     // A fresh store and program, the window open.
-    void Restart() {
+    void Restart(const TClock* clock = nullptr) {
         program.reset();
         QFile::remove(QStringLiteral("Baza.db"));
         WriteDatabase(Main());
-        program = std::make_unique<TProgramFixture>();
+        program = std::make_unique<TProgramFixture>(true, clock);
         Open();
     }
     void Open() const {
@@ -175,6 +175,10 @@ TEST_F(PlanWindowTest, ARefusedSaveChangesNoByteAndTheBellRingsOn) {
 }
 
 TEST_F(PlanWindowTest, ABusyFileIsTriedAgainAndTheNextTickRingsTheSavedPlan) {
+    // On the real bell timer, the clock moving on towards timetable 1's 8:30:00.
+    TMovingClock clock(QTime(8, 29, 57, 900));
+    Restart(&clock);
+    auto* shownTime = program->Find<QLabel>(QStringLiteral("Label2"));
     Choose(Day(kTuesday), QStringLiteral("Без звонков"));
     Child<QSpinBox>(QStringLiteral("ManualRingSeconds"))->setValue(12);
     QElapsedTimer sinceClick;
@@ -184,12 +188,12 @@ TEST_F(PlanWindowTest, ABusyFileIsTriedAgainAndTheNextTickRingsTheSavedPlan) {
         sinceClick.start();
         Click("SaveButton");
         ASSERT_TRUE(Window()->Saving());
-        // The window takes no input meanwhile, and the bell goes on.
+        // The window takes no input meanwhile, and the bell timer goes on.
         EXPECT_FALSE(Child<QPushButton>(QStringLiteral("SaveButton"))->isEnabled());
         EXPECT_FALSE(Day(kTuesday)->isEnabled());
-        QTest::qWait(300);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return shownTime->text() == QStringLiteral("8:29:59"); }, 2000));
         EXPECT_TRUE(Window()->Saving());
-        EXPECT_TRUE(RingsAt(8, 30, 0));
         other.exec("ROLLBACK");
     }
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Window()->Saving(); }, TSaveRetry::kDeadlineMs));
@@ -200,13 +204,12 @@ TEST_F(PlanWindowTest, ABusyFileIsTriedAgainAndTheNextTickRingsTheSavedPlan) {
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->Week.at(kTuesday - 1));
     EXPECT_EQ(program->form->TodaysTimetable().Plan()->ManualRingSeconds, 12);
+    EXPECT_EQ(Today(), "Сегодня: без звонков.");
 
-    // The ring begun before the save still ends; nothing more rings today.
-    EXPECT_FALSE(RingsAt(8, 30, 10));
-    program->SetTime(8, 0, 0);
-    EXPECT_FALSE(RingsAt(8, 30, 0));
-    Window()->ShowToday();
-    EXPECT_EQ(Today(), ("Сегодня: без звонков."));
+    // 8:30:00 passes on the real timer without a ring.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shownTime->text() == QStringLiteral("8:30:01"); }, 4000));
+    EXPECT_EQ(program->platform.DataRegister(0x378) & kBellLineMask, 0);
 }
 
 TEST_F(PlanWindowTest, AFileHeldPastTheDeadlineIsRefusedWithNothingWritten) {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <array>
 #include <memory>
+#include <optional>
 
 #include "entry_rules.h"
+#include "save_retry.h"
+#include "slot_grid.h"
 
 class QLineEdit;
 class QPushButton;
@@ -29,8 +30,8 @@ class TScheduleEditor : public QObject {
     static constexpr size_t kEdits = 2 * size_t{kSlots};
     // A save that finds the file held by another program tries again this often, until this
     // long after the click.
-    static constexpr int kSaveRetryMs = 20;
-    static constexpr int kSaveDeadlineMs = 3000;
+    static constexpr int kSaveRetryMs = TSaveRetry::kRetryMs;
+    static constexpr int kSaveDeadlineMs = TSaveRetry::kDeadlineMs;
 
     TScheduleEditor(QWidget* tabSheet, TDataSource& flagsSource, TApplication& application,
                     QObject* parent = nullptr);
@@ -56,29 +57,18 @@ class TScheduleEditor : public QObject {
 
   public:
     // Edit1 .. Edit80: the hour edit of slot k is 2k - 1, its minute edit 2k.
-    QLineEdit* Edit(int number) const { return edits_.at(static_cast<size_t>(number - 1)); }
-    TUpDown* UpDown(int number) const { return upDowns_.at(static_cast<size_t>(number - 1)); }
-    TDBCheckBox* DBCheckBox(int slot) const {
-        return checkBoxes_.at(static_cast<size_t>(slot - 1));
-    }
+    QLineEdit* Edit(int number) const { return grid_->Edit(number); }
+    TUpDown* UpDown(int number) const { return grid_->UpDown(number); }
+    TDBCheckBox* DBCheckBox(int slot) const;
 
   private:
-    void CreateLabels(QWidget* tabSheet);
-    TSlotEntries Entries() const;
-    // Throws the refusal, once the save has ended; returns while it waits for another try.
-    void TryWrite();
-    void RetryWrite();
-    void EndSave();
     void SetTakesInput(bool takes);
 
     TApplication& application_;
     QPushButton* button_ = nullptr;
-    std::array<QLineEdit*, kEdits> edits_{};
-    std::array<TUpDown*, kEdits> upDowns_{};
-    std::array<TDBCheckBox*, kSlots> checkBoxes_{};
+    std::optional<TSlotGrid> grid_;
 
     std::unique_ptr<TWriteTransaction> write_;
-    QElapsedTimer sinceClick_;
-    bool waiting_ = false;
+    TSaveRetry* retry_ = nullptr;
     QPointer<QWidget> focusBeforeWait_;
 };

@@ -27,6 +27,7 @@
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
+#include "plan_window.h"
 #include "schedule_editor.h"
 #include "second_timer.h"
 #include "start_banner.h"
@@ -103,6 +104,9 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
 TForm1::~TForm1() {
     // A save still waiting for the file ends before the store it writes to.
     editor_->AbandonSave();
+    if (planWindow_ != nullptr) {
+        planWindow_->AbandonSave();
+    }
     application_.SetErrorShown({});
 }
 
@@ -217,6 +221,10 @@ void TForm1::CreateMenu() {
     N4->setObjectName(QStringLiteral("N4"));
     N1->insertAction(N3, N4);
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    QAction* N5 = new QAction(QStringLiteral("Расписания и календарь"), N1);
+    N5->setObjectName(QStringLiteral("N5"));
+    N1->insertAction(N4, N5);
+    connect(N5, &QAction::triggered, this, &TForm1::N5Click);
     QAction* N2 = menuBar()->addAction(QStringLiteral("О программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
@@ -310,6 +318,26 @@ void TForm1::N4Click() {
         journalWindow_->show();
         journalWindow_->raise();
         journalWindow_->activateWindow();
+    });
+}
+
+void TForm1::N5Click() {
+    application_.Guard([this] {
+        if (planWindow_ == nullptr) {
+            planWindow_ = new TPlanWindow(application_, *ADOConnection1, *ADOTable1, *ADOTable2,
+                                          todaysTimetable_, this);
+            connect(planWindow_, &TPlanWindow::Saved, this,
+                    [this] { journal_->Saved(QStringLiteral("Расписания и календарь")); });
+        }
+        // An open window keeps what the operator has not saved yet, and one still saving
+        // keeps the plan it is writing.
+        if (!planWindow_->isVisible() && !planWindow_->Saving()) {
+            planWindow_->Reload();
+        }
+        planWindow_->setWindowState(planWindow_->windowState() & ~Qt::WindowMinimized);
+        planWindow_->show();
+        planWindow_->raise();
+        planWindow_->activateWindow();
     });
 }
 

@@ -24,6 +24,7 @@ class TDataSource;
 class TDBEdit;
 class TJournal;
 class TJournalWindow;
+class TPlanWindow;
 class TLptPortConnection;
 class Toprogr;
 class TScheduleEditor;
@@ -52,6 +53,7 @@ class TForm1 : public QMainWindow {
     void N2Click();
     void N3Click();
     void N4Click();
+    void N5Click();
     void Timer1Timer();
     void Button1Click();
 
@@ -118,6 +120,7 @@ class TForm1 : public QMainWindow {
 
     Toprogr* oprogr = nullptr;
     TJournalWindow* journalWindow_ = nullptr;
+    TPlanWindow* planWindow_ = nullptr;
     TLptPortConnection* LptConnection = nullptr;
     TBellRelease bellRelease_;
     TBellTickHistory bellHistory_;

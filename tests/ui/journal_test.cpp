@@ -288,11 +288,13 @@ TEST(JournalProgramTest, TheWindowShowsTheLastDaysNewestFirstAndOnePickedDay) {
     at(3, 5, QTime(8, 30));
     journal.RingOn(2, QStringLiteral("Основное"), QStringLiteral("$378"), 4);
 
-    QMenu* menu = program.Find<QMenu>(QStringLiteral("N1"));
-    ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Журнал звонков"));
-    EXPECT_EQ(menu->actions()[1]->objectName(), QStringLiteral("N3"));
-    menu->actions()[0]->trigger();
+    // The journal's command stands right above "Закрыть".
+    const QList<QAction*> menu = program.Find<QMenu>(QStringLiteral("N1"))->actions();
+    ASSERT_GE(menu.size(), 2);
+    QAction* command = menu[menu.size() - 2];
+    EXPECT_EQ(command->text(), QStringLiteral("Журнал звонков"));
+    EXPECT_EQ(menu.back()->objectName(), QStringLiteral("N3"));
+    command->trigger();
     auto* window = program.Find<TJournalWindow>(QStringLiteral("JournalWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

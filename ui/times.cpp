@@ -59,7 +59,12 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       ADOTable1(std::make_unique<TADOTable>("ADOTable1", *ADOConnection1, "zvon")),
       ADOTable2(std::make_unique<TADOTable>("ADOTable2", *ADOConnection1, "vkl")),
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
-      DataSource2(std::make_unique<TDataSource>(*ADOTable2)) {
+      DataSource2(std::make_unique<TDataSource>(*ADOTable2)),
+      manualRing_({[this](uint8_t code, bool on) { SetBellLine(code, on); },
+                   [this](uint8_t code) { journal_->ManualOn(QString::fromLatin1(PortLabel(code))); },
+                   [this](uint8_t code) {
+                       journal_->ManualOff(QString::fromLatin1(PortLabel(code)));
+                   }}) {
     setObjectName(QStringLiteral("Form1"));
     journal_ =
         new TJournal(QDir::current().absoluteFilePath(kJournalFile), application_.Clock(), this);
@@ -217,6 +222,10 @@ void TForm1::CreateMenu() {
     N4->setObjectName(QStringLiteral("N4"));
     N1->insertAction(N3, N4);
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    QAction* N6 = new QAction(QStringLiteral("Подать звонок"), N1);
+    N6->setObjectName(QStringLiteral("N6"));
+    N1->insertAction(N4, N6);
+    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
     QAction* N2 = menuBar()->addAction(QStringLiteral("О программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
@@ -313,6 +322,16 @@ void TForm1::N4Click() {
     });
 }
 
+void TForm1::N6Click() {
+    application_.Guard([this] {
+        const QDateTime now = application_.Clock().Now();
+        const std::optional<SchoolYear>& plan = todaysTimetable_.Plan();
+        manualRing_.Press(now, (plan ? *plan : SchoolYear()).ManualRingSeconds, SelectedPortCode(),
+                          bellHistory_.ScheduledOn(now));
+        ReportFailedPortAccess();
+    });
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     application_.Guard([this] { application_.Terminate(); });
     event->accept();
@@ -350,7 +369,7 @@ void TForm1::ToggleBellLine() {
     if ((value & kBellLineMask) != 0) {
         bellRelease_.NoteSwitchedOn(code);
     } else {
-        journal_->RingOff(QString::fromLatin1(PortLabel(code)));
+        JournalRingOff(code);
     }
     // A relay that did not switch must not go unheard of.
     if (!LptConnection->WritePort(code, 0, value) && LptConnection->IsReady()) {
@@ -358,8 +377,29 @@ void TForm1::ToggleBellLine() {
     }
 }
 
+void TForm1::SetBellLine(uint8_t code, bool on) {
+    if (LptConnection == nullptr) {
+        return;
+    }
+    const uint8_t value = LptConnection->ReadPort(code, 0);
+    if (((value & kBellLineMask) != 0) == on) {
+        return;
+    }
+    if (on) {
+        bellRelease_.NoteSwitchedOn(code);
+    }
+    if (!LptConnection->WritePort(code, 0, value ^ kBellLineMask) && LptConnection->IsReady()) {
+        NoteFailedWrite(code);
+    }
+}
+
+void TForm1::JournalRingOff(uint8_t code) {
+    journal_->RingOff(QString::fromLatin1(PortLabel(code)));
+}
+
 void TForm1::SwitchBellOffAtEnd() {
-    bellRelease_.ReleaseAll();
+    manualRing_.Stop();
+    bellRelease_.ReleaseAll([this](uint8_t code) { JournalRingOff(code); });
     journal_->Ended();
     journal_->Flush();
 }
@@ -386,9 +426,11 @@ void TForm1::ReportFailedPortAccess() {
 }
 
 void TForm1::Timer1Timer() {
+    SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
+    const QDateTime now = application_.Clock().Now();
+    // A ring by hand goes where the box names before the tick looks at the ports.
+    manualRing_.Follow(SelectedPortCode(), bellHistory_.ScheduledOn(now));
     try {
-        SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
-        const QDateTime now = application_.Clock().Now();
         TBellTickActions actions;
         actions.TimeText = [this](const QTime& time) { return application_.TimeText(time); };
         actions.LineIsOn = [this] { return BellLineIsOn(); };
@@ -399,14 +441,18 @@ void TForm1::Timer1Timer() {
                              QString::fromLatin1(PortLabel(SelectedPortCode())), lateSeconds);
         };
         actions.ClearOtherPorts = [this] {
-            bellRelease_.ReleaseAllBut(SelectedPortCode(),
-                                       [this](uint8_t code) { NoteFailedWrite(code); });
+            bellRelease_.ReleaseAllBut(
+                SelectedPortCode(), [this](uint8_t code) { NoteFailedWrite(code); },
+                [this](uint8_t code) { JournalRingOff(code); });
         };
+        actions.HeldByHand = [this] { return manualRing_.Running(); };
         RunBellTick(now, todaysTimetable_.Slots(now.date(), *ADOTable1, *ADOTable2), bellHistory_,
                     actions);
     } catch (const std::exception& error) {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));
     }
+    // After the tick: a scheduled ring begun at this very tick keeps the line on.
+    manualRing_.Tick(now, bellHistory_.ScheduledOn(now));
     ReportFailedPortAccess();
 }

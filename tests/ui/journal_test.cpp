@@ -288,11 +288,14 @@ TEST(JournalProgramTest, TheWindowShowsTheLastDaysNewestFirstAndOnePickedDay) {
     at(3, 5, QTime(8, 30));
     journal.RingOn(2, QStringLiteral("Основное"), QStringLiteral("$378"), 4);
 
-    QMenu* menu = program.Find<QMenu>(QStringLiteral("N1"));
-    ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Журнал звонков"));
-    EXPECT_EQ(menu->actions()[1]->objectName(), QStringLiteral("N3"));
-    menu->actions()[0]->trigger();
+    // The menu ends with "Подать звонок", "Журнал звонков", "Закрыть".
+    const QList<QAction*> actions = program.Find<QMenu>(QStringLiteral("N1"))->actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions.at(actions.size() - 3)->objectName(), QStringLiteral("N6"));
+    QAction* journalCommand = actions.at(actions.size() - 2);
+    EXPECT_EQ(journalCommand->text(), QStringLiteral("Журнал звонков"));
+    EXPECT_EQ(actions.last()->objectName(), QStringLiteral("N3"));
+    journalCommand->trigger();
     auto* window = program.Find<TJournalWindow>(QStringLiteral("JournalWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

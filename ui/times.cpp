@@ -426,11 +426,12 @@ void TForm1::ReportFailedPortAccess() {
 }
 
 void TForm1::Timer1Timer() {
-    SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
-    const QDateTime now = application_.Clock().Now();
-    // A ring by hand goes where the box names before the tick looks at the ports.
-    manualRing_.Follow(SelectedPortCode(), bellHistory_.ScheduledOn(now));
+    QDateTime now;
     try {
+        SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
+        now = application_.Clock().Now();
+        // A ring by hand goes where the box names before the tick looks at the ports.
+        manualRing_.Follow(SelectedPortCode(), bellHistory_.ScheduledOn(now));
         TBellTickActions actions;
         actions.TimeText = [this](const QTime& time) { return application_.TimeText(time); };
         actions.LineIsOn = [this] { return BellLineIsOn(); };
@@ -452,7 +453,10 @@ void TForm1::Timer1Timer() {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));
     }
-    // After the tick: a scheduled ring begun at this very tick keeps the line on.
-    manualRing_.Tick(now, bellHistory_.ScheduledOn(now));
+    // After the tick, also one that failed: a scheduled ring begun at this very tick keeps
+    // the line on, and a failing store never holds a ring by hand on.
+    if (now.isValid()) {
+        manualRing_.Tick(now, bellHistory_.ScheduledOn(now));
+    }
     ReportFailedPortAccess();
 }

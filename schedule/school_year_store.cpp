@@ -86,8 +86,8 @@ int SecondsColumn(const SQLite::Column& column) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        throw EDatabaseError(std::string("Таблица nastroyki: ") + kManualRingSetting + " «" +
-                             text + "» не число секунд");
+        throw EDatabaseError(std::string("Таблица nastroyki: ") + kManualRingSetting + " «" + text +
+                             "» не число секунд");
     }
     return value;
 }
@@ -192,7 +192,8 @@ void Write(SQLite::Database& db, const SchoolYear& plan) {
         BindTimetable(calendar, 3, entry.Timetable);
         calendar.exec();
     }
-    SQLite::Statement setting(db, "INSERT OR REPLACE INTO nastroyki (imya, znachenie) VALUES (?, ?)");
+    SQLite::Statement setting(db,
+                              "INSERT OR REPLACE INTO nastroyki (imya, znachenie) VALUES (?, ?)");
     setting.bind(1, kManualRingSetting);
     setting.bind(2, plan.ManualRingSeconds);
     setting.exec();

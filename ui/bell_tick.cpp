@@ -113,7 +113,8 @@ void RunBellTick(const QDateTime& now, const TBellSlots& read, TBellTickHistory&
     // walk's own stop checks end it.
     const bool scheduledHeld = late || held;
     const bool keepOn = scheduledHeld || (actions.HeldByHand && actions.HeldByHand());
-    const bool ringsAtThisTick = std::find(ringsNow.begin(), ringsNow.end(), true) != ringsNow.end();
+    const bool ringsAtThisTick =
+        std::find(ringsNow.begin(), ringsNow.end(), true) != ringsNow.end();
     const bool wantedOn = keepOn || ringsAtThisTick;
     if (stopSkipped && !stopTick && !wantedOn) {
         StopLine(actions);

@@ -1,6 +1,5 @@
 #include "bell_tick_history.h"
 
-
 QDateTime WholeSecond(const QDateTime& moment) {
     QDateTime second = moment;
     second.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTime>
 #include <QString>
+#include <QTime>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -37,7 +37,8 @@ class TBellTickHistory {
         int slot;
         QString text;
         bool operator<(const Ring& other) const {
-            return std::tie(timetable, slot, text) < std::tie(other.timetable, other.slot, other.text);
+            return std::tie(timetable, slot, text) <
+                   std::tie(other.timetable, other.slot, other.text);
         }
     };
 

@@ -60,11 +60,10 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       ADOTable2(std::make_unique<TADOTable>("ADOTable2", *ADOConnection1, "vkl")),
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
       DataSource2(std::make_unique<TDataSource>(*ADOTable2)),
-      manualRing_({[this](uint8_t code, bool on) { SetBellLine(code, on); },
-                   [this](uint8_t code) { journal_->ManualOn(QString::fromLatin1(PortLabel(code))); },
-                   [this](uint8_t code) {
-                       journal_->ManualOff(QString::fromLatin1(PortLabel(code)));
-                   }}) {
+      manualRing_(
+          {[this](uint8_t code, bool on) { SetBellLine(code, on); },
+           [this](uint8_t code) { journal_->ManualOn(QString::fromLatin1(PortLabel(code))); },
+           [this](uint8_t code) { journal_->ManualOff(QString::fromLatin1(PortLabel(code))); }}) {
     setObjectName(QStringLiteral("Form1"));
     journal_ =
         new TJournal(QDir::current().absoluteFilePath(kJournalFile), application_.Clock(), this);

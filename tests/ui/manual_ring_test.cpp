@@ -153,8 +153,8 @@ TEST_F(ManualRingTest, RingsForItsLengthThroughStopTicks) {
         EXPECT_TRUE(On());
         ASSERT_TRUE(WaitForTick(QString::fromLatin1(c.off)));
         EXPECT_FALSE(On());
-        EXPECT_EQ(Journal(), (std::vector<Line>{{kManualOn, "$378", "9:00:07"},
-                                                {kManualOff, "$378", c.off}}));
+        EXPECT_EQ(Journal(),
+                  (std::vector<Line>{{kManualOn, "$378", "9:00:07"}, {kManualOff, "$378", c.off}}));
         EXPECT_TRUE(dialogs.boxes.empty());
     }
 }

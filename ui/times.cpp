@@ -349,14 +349,21 @@ bool TForm1::BellLineIsOn() {
     if (LptConnection == nullptr) {
         return false;
     }
-    // ReadPort's own transfer, with its outcome kept: a line that cannot be read back
-    // reads as off, and the operator must hear of it.
-    const uint8_t code = SelectedPortCode();
+    // A line that cannot be read back reads as off.
+    const std::optional<uint8_t> value = ReadDataRegister(SelectedPortCode());
+    return value && (*value & kBellLineMask) != 0;
+}
+
+std::optional<uint8_t> TForm1::ReadDataRegister(uint8_t code) {
+    // ReadPort's own transfer, with its outcome kept: the operator must hear of a failure.
     std::array<uint8_t, 2> pair = {code, 0};
-    if (!LptConnection->ReadPorts(pair.data(), 1) && LptConnection->IsReady() && !failedRead_) {
+    if (LptConnection->ReadPorts(pair.data(), 1)) {
+        return pair[1];
+    }
+    if (LptConnection->IsReady() && !failedRead_) {
         failedRead_.emplace(code, platform_.GetLastError());
     }
-    return (pair[1] & kBellLineMask) != 0;
+    return std::nullopt;
 }
 
 void TForm1::ToggleBellLine() {
@@ -380,14 +387,15 @@ void TForm1::SetBellLine(uint8_t code, bool on) {
     if (LptConnection == nullptr) {
         return;
     }
-    const uint8_t value = LptConnection->ReadPort(code, 0);
-    if (((value & kBellLineMask) != 0) == on) {
+    // A line that cannot be read is left alone: its port's other bits are not known.
+    const std::optional<uint8_t> value = ReadDataRegister(code);
+    if (!value || ((*value & kBellLineMask) != 0) == on) {
         return;
     }
     if (on) {
         bellRelease_.NoteSwitchedOn(code);
     }
-    if (!LptConnection->WritePort(code, 0, value ^ kBellLineMask) && LptConnection->IsReady()) {
+    if (!LptConnection->WritePort(code, 0, *value ^ kBellLineMask) && LptConnection->IsReady()) {
         NoteFailedWrite(code);
     }
 }

@@ -87,6 +87,8 @@ class TForm1 : public QMainWindow {
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
     void NoteFailedWrite(uint8_t code);
+    // The data register; none, with the failure kept for the report, when it cannot be read.
+    std::optional<uint8_t> ReadDataRegister(uint8_t code);
     // The bell line of one port, whichever the box names now.
     void SetBellLine(uint8_t code, bool on);
     void JournalRingOff(uint8_t code);

@@ -262,6 +262,28 @@ TEST_F(ManualRingTest, APortChangeMovesTheRingAndOpensTheOldRelay) {
                                             {kManualOff, "$278", "10:00:07"}}));
 }
 
+TEST_F(ManualRingTest, ABoardThatStopsAnsweringMidRingIsReportedOnceAndClearedLater) {
+    Start(Slots({}), QTime(10, 0, 0, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));
+    Press();
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:03")));
+    platform.SetRegisterFails(k378, 31);
+    // The end cannot reach the relay, which stays closed.
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:07")));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:08")));
+    EXPECT_TRUE(On());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].error);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Не удаётся прочитать порт $378,  код = 31."));
+    // The board answers again: the timetable's next stop tick opens the relay.
+    platform.SetPortPresent(k378, platform.DataRegister(k378));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:09")));
+    EXPECT_TRUE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:10")));
+    EXPECT_FALSE(On());
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
 TEST_F(ManualRingTest, TheWayOutLeavesEveryLineOffAndJournalsTheEnd) {
     struct Case {
         const char* what;

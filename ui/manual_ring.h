@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "clock_progress.h"
 
@@ -19,7 +20,8 @@ struct TManualRingActions {
 // "Подать звонок": a ring by hand of a set length beside the timetable's. The bell's tick asks
 // it whether it holds the line (then no stop of the timetable ends the line) and lets it end
 // at the first tick its length has passed. It never cuts a scheduled ring short: where one
-// still wants the line at its end, the line stays on for the timetable's own stop.
+// still wants the line at its end (scheduledOn), the line stays on for the timetable's own
+// stop.
 class TManualRing {
   public:
     // A ring ends at the tick nearest its length: ticks come once a second.
@@ -38,7 +40,6 @@ class TManualRing {
     void Stop();
 
     bool Running() const { return port_.has_value(); }
-    std::optional<uint8_t> Port() const { return port_; }
 
   private:
     void End(bool scheduledOn);

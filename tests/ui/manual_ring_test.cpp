@@ -319,6 +319,17 @@ TEST_F(ManualRingTest, TheWayOutLeavesEveryLineOffAndJournalsTheEnd) {
     }
 }
 
+TEST_F(ManualRingTest, AScheduledRingLeftOnTheOldPortIsJournaledWhereTheStopClearsIt) {
+    Start(Slots({"13:15:00"}), QTime(13, 14, 58, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:00")));
+    ChoosePort(1);
+    clock.Jump(7);
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:10")));
+    EXPECT_FALSE(On(k378));
+    EXPECT_EQ(Journal(),
+              (std::vector<Line>{{kOn, "$378", "13:15:00"}, {kOff, "$378", "13:15:10"}}));
+}
+
 // Friday rings timetable 1, Saturday timetable 2: both have a slot 1 just around midnight.
 TEST_F(ManualRingTest, EachDaysTimetableRingsItsOwnSlotsOnceAcrossMidnight) {
     SchoolYear plan;

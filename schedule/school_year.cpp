@@ -92,6 +92,11 @@ std::vector<std::string> SchoolYearProblems(const SchoolYear& plan) {
             problems.push_back(which + ": нет расписания " + std::to_string(*entry.Timetable));
         }
     }
+    if (plan.ManualRingSeconds < 1 || plan.ManualRingSeconds > SchoolYear::kLongestManualRing) {
+        problems.push_back("Ручной звонок: " + std::to_string(plan.ManualRingSeconds) +
+                           " с (можно от 1 до " + std::to_string(SchoolYear::kLongestManualRing) +
+                           " с)");
+    }
     return problems;
 }
 

@@ -35,6 +35,7 @@ struct SchoolYear {
     std::vector<CalendarEntry> Calendar;
     std::vector<NamedTimetable> Timetables;
     // How long "Подать звонок" rings.
+    static constexpr int kLongestManualRing = 600;
     int ManualRingSeconds = 5;
 
     const NamedTimetable* Find(int id) const;

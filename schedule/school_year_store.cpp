@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 #include "ado_connection.h"
@@ -73,6 +74,24 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The one setting kept so far: the manual ring's length in seconds.
+constexpr const char* kManualRingSetting = "ruchnoy_zvonok";
+
+// A whole number of seconds, also as the text a hand-made row may hold.
+int SecondsColumn(const SQLite::Column& column) {
+    if (column.getType() == SQLITE_INTEGER) {
+        return column.getInt();
+    }
+    const std::string text = column.isNull() ? std::string() : column.getString();
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        throw EDatabaseError(std::string("Таблица nastroyki: ") + kManualRingSetting + " «" + text +
+                             "» не число секунд");
+    }
+    return value;
+}
+
 void Load(SQLite::Database& db, SchoolYear& plan) {
     if (TableExists(db, "raspisaniya")) {
         SQLite::Statement query(db, "SELECT * FROM raspisaniya ORDER BY id");
@@ -109,6 +128,13 @@ void Load(SQLite::Database& db, SchoolYear& plan) {
                                      TimetableColumn(query.getColumn(2))});
         }
     }
+    if (TableExists(db, "nastroyki")) {
+        SQLite::Statement query(db, "SELECT znachenie FROM nastroyki WHERE imya = ?");
+        query.bind(1, kManualRingSetting);
+        if (query.executeStep()) {
+            plan.ManualRingSeconds = SecondsColumn(query.getColumn(0));
+        }
+    }
 }
 
 void Write(SQLite::Database& db, const SchoolYear& plan) {
@@ -119,6 +145,7 @@ void Write(SQLite::Database& db, const SchoolYear& plan) {
     db.exec(
         "CREATE TABLE IF NOT EXISTS kalendar (s TEXT NOT NULL, po TEXT NOT NULL, "
         "raspisanie INTEGER)");
+    db.exec("CREATE TABLE IF NOT EXISTS nastroyki (imya TEXT PRIMARY KEY, znachenie)");
     db.exec("DELETE FROM raspisaniya; DELETE FROM nedelya; DELETE FROM kalendar");
 
     std::string names = "id, nazvanie";
@@ -165,6 +192,11 @@ void Write(SQLite::Database& db, const SchoolYear& plan) {
         BindTimetable(calendar, 3, entry.Timetable);
         calendar.exec();
     }
+    SQLite::Statement setting(db,
+                              "INSERT OR REPLACE INTO nastroyki (imya, znachenie) VALUES (?, ?)");
+    setting.bind(1, kManualRingSetting);
+    setting.bind(2, plan.ManualRingSeconds);
+    setting.exec();
 }
 
 bool IsBusy(const SQLite::Exception& e) {
@@ -176,7 +208,7 @@ bool IsBusy(const SQLite::Exception& e) {
 std::optional<SchoolYear> LoadSchoolYear(SQLite::Database& db) {
     try {
         if (!TableExists(db, "raspisaniya") && !TableExists(db, "nedelya") &&
-            !TableExists(db, "kalendar")) {
+            !TableExists(db, "kalendar") && !TableExists(db, "nastroyki")) {
             return std::nullopt;
         }
         SchoolYear plan;

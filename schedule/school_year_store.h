@@ -11,7 +11,8 @@ class Database;
 }
 
 // The plan's tables beside zvon and vkl: raspisaniya (the further timetables), nedelya (the
-// week) and kalendar. A file without any of them has no plan.
+// week), kalendar and nastroyki (the manual ring's length, 5 s where it is not set). A file
+// without any of them has no plan.
 std::optional<SchoolYear> LoadSchoolYear(SQLite::Database& db);
 
 enum class TSaveOutcome {

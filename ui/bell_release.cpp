@@ -44,27 +44,34 @@ void TBellRelease::NoteSwitchedOn(uint8_t portCode) {
     }
 }
 
-void TBellRelease::ReleaseAll() {
+void TBellRelease::ReleaseAll(const PortCallback& released) {
     for (const uint8_t code : switchedOn_) {
-        Release(code, nullptr);
+        Release(code, nullptr, released);
     }
 }
 
-void TBellRelease::ReleaseAllBut(uint8_t spared, const std::function<void(uint8_t code)>& failed) {
+void TBellRelease::ReleaseAllBut(uint8_t spared, const PortCallback& failed,
+                                 const PortCallback& released) {
     for (const uint8_t code : switchedOn_) {
         if (code != spared) {
-            Release(code, failed);
+            Release(code, failed, released);
         }
     }
 }
 
-void TBellRelease::Release(uint8_t code, const std::function<void(uint8_t code)>& failed) {
+void TBellRelease::Release(uint8_t code, const PortCallback& failed, const PortCallback& released) {
     if (connection_ == nullptr) {
         return;
     }
     const uint8_t value = connection_->ReadPort(code, 0);
-    if ((value & kBellLineMask) != 0 &&
-        !connection_->WritePort(code, 0, static_cast<uint8_t>(value & ~kBellLineMask)) && failed) {
+    if ((value & kBellLineMask) == 0) {
+        return;
+    }
+    if (connection_->WritePort(code, 0, static_cast<uint8_t>(value & ~kBellLineMask))) {
+        if (released) {
+            released(code);
+        }
+    } else if (failed) {
         failed(code);
     }
 }

@@ -18,20 +18,22 @@ class TBellRelease {
     TBellRelease& operator=(const TBellRelease&) = delete;
 
     void SetConnection(TLptPortConnection* connection) { connection_ = connection; }
+    using PortCallback = std::function<void(uint8_t code)>;
+
     void NoteSwitchedOn(uint8_t portCode);
     // Reads each noted port's data register and writes it back with the bell line cleared
-    // where it is set; the other bits stay as they are.
-    void ReleaseAll();
+    // where it is set; the other bits stay as they are. released runs for each line cleared.
+    void ReleaseAll(const PortCallback& released = nullptr);
     // The same on every noted port but the spared one; failed runs right after a write that
     // fails, while the thread's last error is still that write's.
-    void ReleaseAllBut(uint8_t spared, const std::function<void(uint8_t code)>& failed);
+    void ReleaseAllBut(uint8_t spared, const PortCallback& failed, const PortCallback& released);
 
   private:
     // The part of the last resort that is the operating system's own: fatal signals on
     // POSIX systems.
     static void InstallSystemHooks();
     static void ReleaseActive();
-    void Release(uint8_t code, const std::function<void(uint8_t code)>& failed);
+    void Release(uint8_t code, const PortCallback& failed, const PortCallback& released);
 
     TLptPortConnection* connection_ = nullptr;
     std::vector<uint8_t> switchedOn_;

@@ -86,18 +86,21 @@ void RunBellTick(const QDateTime& now, const TBellSlots& read, TBellTickHistory&
     const bool held = history.RingHeld(now);
 
     const std::vector<TBellSlot>& timetable = read.walk;
+    const auto ringOf = [&read](size_t i) {
+        return TBellTickHistory::Ring{read.timetable, static_cast<int>(i), read.walk[i].text};
+    };
     std::vector<bool> ringsNow(timetable.size(), false);
     bool late = false;
     for (size_t i = 0; i < timetable.size(); ++i) {
         const int slot = static_cast<int>(i);
-        if (!timetable[i].enabled || !history.MayRing(slot)) {
+        if (!timetable[i].enabled || !history.MayRing(ringOf(i))) {
             continue;
         }
         if (timetable[i].text == current) {
             ringsNow[i] = true;
         } else if (const qsizetype at = skipped.indexOf(timetable[i].text); at >= 0) {
             late = true;
-            history.NoteRang(slot);
+            history.NoteRang(ringOf(i));
             if (actions.SlotRings) {
                 constexpr int kDaySeconds = 24 * 3600;
                 const int lateBy = gap.skipped.at(static_cast<size_t>(at)).secsTo(now.time());
@@ -108,15 +111,17 @@ void RunBellTick(const QDateTime& now, const TBellSlots& read, TBellTickHistory&
 
     // The ring from before the gap, unless the line is wanted on now; on a stop tick the
     // walk's own stop checks end it.
-    const bool keepOn = late || held;
-    const bool wantedOn =
-        keepOn || std::find(ringsNow.begin(), ringsNow.end(), true) != ringsNow.end();
+    const bool scheduledHeld = late || held;
+    const bool keepOn = scheduledHeld || (actions.HeldByHand && actions.HeldByHand());
+    const bool ringsAtThisTick =
+        std::find(ringsNow.begin(), ringsNow.end(), true) != ringsNow.end();
+    const bool wantedOn = keepOn || ringsAtThisTick;
     if (stopSkipped && !stopTick && !wantedOn) {
         StopLine(actions);
     }
     for (size_t i = 0; i < timetable.size(); ++i) {
         if (ringsNow[i]) {
-            history.NoteRang(static_cast<int>(i));
+            history.NoteRang(ringOf(i));
             if (actions.SlotRings) {
                 actions.SlotRings(static_cast<int>(i) + 1, 0);
             }
@@ -140,6 +145,9 @@ void RunBellTick(const QDateTime& now, const TBellSlots& read, TBellTickHistory&
     if (stopTick || stopSkipped) {
         actions.ClearOtherPorts();
     }
+    // The scheduled ring's own course, as if no hand held the line.
+    const bool stopped = !scheduledHeld && (stopTick || (stopSkipped && !ringsAtThisTick));
+    history.SetScheduledOn(late || (!stopped && (ringsAtThisTick || history.ScheduledOn(now))));
     if (read.failure) {
         std::rethrow_exception(read.failure);
     }

@@ -20,6 +20,8 @@ struct TBellTickActions {
     std::function<void()> ClearOtherPorts;
     // A slot (numbered from 1) rings, this many seconds after its own second; optional.
     std::function<void(int slot, int lateSeconds)> SlotRings;
+    // A ring by hand holds the line: no stop ends it; optional.
+    std::function<bool()> HeldByHand;
 };
 
 // One slot as the tick sees it.
@@ -32,6 +34,9 @@ struct TBellSlot {
 // tick once the slots read have been handled.
 struct TBellSlots {
     std::vector<TBellSlot> walk;
+    // The timetable they are of (1 is zvon/vkl), so that each ring is told from another
+    // timetable's.
+    int timetable = 1;
     std::exception_ptr failure;
 };
 
@@ -43,6 +48,8 @@ TBellSlots ReadBellSlots(TADOTable& times, TADOTable& flags);
 // every slot. Seconds slept through since the last tick are looked at too: a slot whose
 // second was skipped rings now, and lasts to the first stop second at least a second after
 // now; a ring whose stop second was skipped ends now, unless a slot rings late at this tick.
+// While a ring by hand holds the line no stop switches it off; the history still notes where
+// the scheduled ring ended.
 // Throws what the store throws; the slots before a failing one have been handled.
 void RunBellTick(const QDateTime& now, const TBellSlots& read, TBellTickHistory& history,
                  const TBellTickActions& actions);

@@ -1,7 +1,5 @@
 #include "bell_tick_history.h"
 
-#include <cstddef>
-
 QDateTime WholeSecond(const QDateTime& moment) {
     QDateTime second = moment;
     second.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
@@ -28,16 +26,15 @@ TBellTickHistory::Gap TBellTickHistory::Advance(const QDateTime& now) {
     return gap;
 }
 
-bool TBellTickHistory::MayRing(int slot) const {
-    const auto index = static_cast<size_t>(slot);
-    return index >= rangAt_.size() || !rangAt_[index] ||
-           progressMs_ - *rangAt_[index] >= kRingAgainAfterMs;
+bool TBellTickHistory::MayRing(const Ring& ring) const {
+    const auto found = rangAt_.find(ring);
+    return found == rangAt_.end() || progressMs_ - found->second >= kRingAgainAfterMs;
 }
 
-void TBellTickHistory::NoteRang(int slot) {
-    const auto index = static_cast<size_t>(slot);
-    if (index >= rangAt_.size()) {
-        rangAt_.resize(index + 1);
-    }
-    rangAt_[index] = progressMs_;
+void TBellTickHistory::NoteRang(const Ring& ring) {
+    // Rings long past can ring again anyway: forgetting them keeps the map small.
+    std::erase_if(rangAt_, [this](const auto& rang) {
+        return progressMs_ - rang.second >= kRingAgainAfterMs;
+    });
+    rangAt_[ring] = progressMs_;
 }

@@ -95,6 +95,14 @@ void TJournal::RingOff(const QString& port) {
     Record(journal_kind::kRingOff, {QString(), QString(), port});
 }
 
+void TJournal::ManualOn(const QString& port) {
+    Record(journal_kind::kManualOn, {QString(), QString(), port});
+}
+
+void TJournal::ManualOff(const QString& port) {
+    Record(journal_kind::kManualOff, {QString(), QString(), port});
+}
+
 void TJournal::Error(const QString& text) {
     Record(journal_kind::kError, {QString(), QString(), QString(), QString(), text});
 }

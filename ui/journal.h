@@ -46,6 +46,8 @@ class TJournal : public QObject {
 
     void RingOn(int slot, const QString& timetable, const QString& port, int lateSeconds);
     void RingOff(const QString& port);
+    void ManualOn(const QString& port);
+    void ManualOff(const QString& port);
     void Error(const QString& text);
     void Started();
     void Ended();

@@ -22,6 +22,8 @@ struct TJournalEntry {
 namespace journal_kind {
 inline const QString kRingOn = QStringLiteral("звонок");
 inline const QString kRingOff = QStringLiteral("конец звонка");
+inline const QString kManualOn = QStringLiteral("ручной звонок");
+inline const QString kManualOff = QStringLiteral("конец ручного звонка");
 inline const QString kError = QStringLiteral("ошибка");
 inline const QString kStart = QStringLiteral("запуск");
 inline const QString kEnd = QStringLiteral("выход");

@@ -60,7 +60,11 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       ADOTable1(std::make_unique<TADOTable>("ADOTable1", *ADOConnection1, "zvon")),
       ADOTable2(std::make_unique<TADOTable>("ADOTable2", *ADOConnection1, "vkl")),
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
-      DataSource2(std::make_unique<TDataSource>(*ADOTable2)) {
+      DataSource2(std::make_unique<TDataSource>(*ADOTable2)),
+      manualRing_(
+          {[this](uint8_t code, bool on) { SetBellLine(code, on); },
+           [this](uint8_t code) { journal_->ManualOn(QString::fromLatin1(PortLabel(code))); },
+           [this](uint8_t code) { journal_->ManualOff(QString::fromLatin1(PortLabel(code))); }}) {
     setObjectName(QStringLiteral("Form1"));
     journal_ =
         new TJournal(QDir::current().absoluteFilePath(kJournalFile), application_.Clock(), this);
@@ -225,6 +229,10 @@ void TForm1::CreateMenu() {
     N5->setObjectName(QStringLiteral("N5"));
     N1->insertAction(N4, N5);
     connect(N5, &QAction::triggered, this, &TForm1::N5Click);
+    QAction* N6 = new QAction(QStringLiteral("Подать звонок"), N1);
+    N6->setObjectName(QStringLiteral("N6"));
+    N1->insertAction(N4, N6);
+    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
     QAction* N2 = menuBar()->addAction(QStringLiteral("О программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
@@ -326,8 +334,7 @@ void TForm1::N5Click() {
         if (planWindow_ == nullptr) {
             planWindow_ = new TPlanWindow(application_, *ADOConnection1, *ADOTable1, *ADOTable2,
                                           todaysTimetable_, this);
-            connect(planWindow_, &TPlanWindow::Saved, this,
-                    [this] { journal_->Saved(QStringLiteral("Расписания и календарь")); });
+            connect(planWindow_, &TPlanWindow::Saved, this, &TForm1::PlanSaved);
         }
         // An open window keeps what the operator has not saved yet, and one still saving
         // keeps the plan it is writing.
@@ -338,6 +345,20 @@ void TForm1::N5Click() {
         planWindow_->show();
         planWindow_->raise();
         planWindow_->activateWindow();
+    });
+}
+
+void TForm1::PlanSaved() {
+    application_.Guard([this] { journal_->Saved(QStringLiteral("Расписания и календарь")); });
+}
+
+void TForm1::N6Click() {
+    application_.Guard([this] {
+        const QDateTime now = application_.Clock().Now();
+        const std::optional<SchoolYear>& plan = todaysTimetable_.Plan();
+        manualRing_.Press(now, (plan ? *plan : SchoolYear()).ManualRingSeconds, SelectedPortCode(),
+                          bellHistory_.ScheduledOn(now));
+        ReportFailedPortAccess();
     });
 }
 
@@ -359,14 +380,21 @@ bool TForm1::BellLineIsOn() {
     if (LptConnection == nullptr) {
         return false;
     }
-    // ReadPort's own transfer, with its outcome kept: a line that cannot be read back
-    // reads as off, and the operator must hear of it.
-    const uint8_t code = SelectedPortCode();
+    // A line that cannot be read back reads as off.
+    const std::optional<uint8_t> value = ReadDataRegister(SelectedPortCode());
+    return value && (*value & kBellLineMask) != 0;
+}
+
+std::optional<uint8_t> TForm1::ReadDataRegister(uint8_t code) {
+    // ReadPort's own transfer, with its outcome kept: the operator must hear of a failure.
     std::array<uint8_t, 2> pair = {code, 0};
-    if (!LptConnection->ReadPorts(pair.data(), 1) && LptConnection->IsReady() && !failedRead_) {
+    if (LptConnection->ReadPorts(pair.data(), 1)) {
+        return pair[1];
+    }
+    if (LptConnection->IsReady() && !failedRead_) {
         failedRead_.emplace(code, platform_.GetLastError());
     }
-    return (pair[1] & kBellLineMask) != 0;
+    return std::nullopt;
 }
 
 void TForm1::ToggleBellLine() {
@@ -378,7 +406,7 @@ void TForm1::ToggleBellLine() {
     if ((value & kBellLineMask) != 0) {
         bellRelease_.NoteSwitchedOn(code);
     } else {
-        journal_->RingOff(QString::fromLatin1(PortLabel(code)));
+        JournalRingOff(code);
     }
     // A relay that did not switch must not go unheard of.
     if (!LptConnection->WritePort(code, 0, value) && LptConnection->IsReady()) {
@@ -386,8 +414,30 @@ void TForm1::ToggleBellLine() {
     }
 }
 
+void TForm1::SetBellLine(uint8_t code, bool on) {
+    if (LptConnection == nullptr) {
+        return;
+    }
+    // A line that cannot be read is left alone: its port's other bits are not known.
+    const std::optional<uint8_t> value = ReadDataRegister(code);
+    if (!value || ((*value & kBellLineMask) != 0) == on) {
+        return;
+    }
+    if (on) {
+        bellRelease_.NoteSwitchedOn(code);
+    }
+    if (!LptConnection->WritePort(code, 0, *value ^ kBellLineMask) && LptConnection->IsReady()) {
+        NoteFailedWrite(code);
+    }
+}
+
+void TForm1::JournalRingOff(uint8_t code) {
+    journal_->RingOff(QString::fromLatin1(PortLabel(code)));
+}
+
 void TForm1::SwitchBellOffAtEnd() {
-    bellRelease_.ReleaseAll();
+    manualRing_.Stop();
+    bellRelease_.ReleaseAll([this](uint8_t code) { JournalRingOff(code); });
     journal_->Ended();
     journal_->Flush();
 }
@@ -414,9 +464,12 @@ void TForm1::ReportFailedPortAccess() {
 }
 
 void TForm1::Timer1Timer() {
+    QDateTime now;
     try {
         SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
-        const QDateTime now = application_.Clock().Now();
+        now = application_.Clock().Now();
+        // A ring by hand goes where the box names before the tick looks at the ports.
+        manualRing_.Follow(SelectedPortCode(), bellHistory_.ScheduledOn(now));
         TBellTickActions actions;
         actions.TimeText = [this](const QTime& time) { return application_.TimeText(time); };
         actions.LineIsOn = [this] { return BellLineIsOn(); };
@@ -427,14 +480,21 @@ void TForm1::Timer1Timer() {
                              QString::fromLatin1(PortLabel(SelectedPortCode())), lateSeconds);
         };
         actions.ClearOtherPorts = [this] {
-            bellRelease_.ReleaseAllBut(SelectedPortCode(),
-                                       [this](uint8_t code) { NoteFailedWrite(code); });
+            bellRelease_.ReleaseAllBut(
+                SelectedPortCode(), [this](uint8_t code) { NoteFailedWrite(code); },
+                [this](uint8_t code) { JournalRingOff(code); });
         };
+        actions.HeldByHand = [this] { return manualRing_.Running(); };
         RunBellTick(now, todaysTimetable_.Slots(now.date(), *ADOTable1, *ADOTable2), bellHistory_,
                     actions);
     } catch (const std::exception& error) {
         // Never a box inside the tick: that would hold the timer up for as long as it is open.
         tickErrors_->Report(QString::fromStdString(error.what()));
+    }
+    // After the tick, also one that failed: a scheduled ring begun at this very tick keeps
+    // the line on, and a failing store never holds a ring by hand on.
+    if (now.isValid()) {
+        manualRing_.Tick(now, bellHistory_.ScheduledOn(now));
     }
     ReportFailedPortAccess();
 }

@@ -9,6 +9,7 @@
 
 #include "bell_release.h"
 #include "bell_tick_history.h"
+#include "manual_ring.h"
 #include "todays_timetable.h"
 
 class LptPlatform;
@@ -54,6 +55,9 @@ class TForm1 : public QMainWindow {
     void N3Click();
     void N4Click();
     void N5Click();
+    void PlanSaved();
+    // "Подать звонок": a ring by hand now, or the end of the one running.
+    void N6Click();
     void Timer1Timer();
     void Button1Click();
 
@@ -86,6 +90,11 @@ class TForm1 : public QMainWindow {
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
     void NoteFailedWrite(uint8_t code);
+    // The data register; none, with the failure kept for the report, when it cannot be read.
+    std::optional<uint8_t> ReadDataRegister(uint8_t code);
+    // The bell line of one port, whichever the box names now.
+    void SetBellLine(uint8_t code, bool on);
+    void JournalRingOff(uint8_t code);
     void ReportFailedPortAccess();
 
     TApplication& application_;
@@ -125,6 +134,7 @@ class TForm1 : public QMainWindow {
     TBellRelease bellRelease_;
     TBellTickHistory bellHistory_;
     TTodaysTimetable todaysTimetable_;
+    TManualRing manualRing_;
     // The port whose bell line a read or a write of this tick failed on, with the error code.
     std::optional<std::pair<uint8_t, uint32_t>> failedRead_;
     std::optional<std::pair<uint8_t, uint32_t>> failedWrite_;

@@ -57,6 +57,7 @@ TBellSlots TTodaysTimetable::Slots(const QDate& today, TADOTable& times, TADOTab
     }
     const NamedTimetable* other = active && plan_ ? plan_->Find(*active) : nullptr;
     TBellSlots stored;
+    stored.timetable = active.value_or(0);
     TimetableRecord silent;
     const TimetableRecord& record = other != nullptr ? other->Slots : silent;
     for (size_t k = 0; k < record.Times.size(); ++k) {

@@ -115,6 +115,10 @@ TEST(SchoolYearProblemsTest, NamesWhatIsWrong) {
          "Календарь, 2023-02-29 – 2025-01-08: нет такой даты"},
         {"a range's timetable", [](SchoolYear& p) { p.Calendar[1].Timetable = 4; },
          "Календарь, 2025-01-04 – 2025-01-04: нет расписания 4"},
+        {"no manual ring", [](SchoolYear& p) { p.ManualRingSeconds = 0; },
+         "Ручной звонок: 0 с (можно от 1 до 600 с)"},
+        {"a manual ring too long", [](SchoolYear& p) { p.ManualRingSeconds = 601; },
+         "Ручной звонок: 601 с (можно от 1 до 600 с)"},
     };
     EXPECT_TRUE(SchoolYearProblems(Plan()).empty());
     for (const Case& c : cases) {
@@ -186,6 +190,25 @@ TEST_F(SchoolYearStoreTest, ASavedPlanReadsBackAndLeavesTheMainTimetable) {
     EXPECT_EQ(LoadSchoolYear(other)->Calendar.size(), 1u);
 }
 
+TEST_F(SchoolYearStoreTest, TheManualRingsLengthIsKeptAndFiveWhereNotSet) {
+    SchoolYear plan = Plan();
+    plan.ManualRingSeconds = 12;
+    ASSERT_EQ(SaveSchoolYear(connection_, plan), TSaveOutcome::Saved);
+    SQLite::Database& db = connection_.Database();
+    EXPECT_EQ(LoadSchoolYear(db)->ManualRingSeconds, 12);
+    // Typed by hand as text, it still reads.
+    db.exec("UPDATE nastroyki SET znachenie = '30'");
+    EXPECT_EQ(LoadSchoolYear(db)->ManualRingSeconds, 30);
+    db.exec("DELETE FROM nastroyki");
+    EXPECT_EQ(LoadSchoolYear(db)->ManualRingSeconds, 5);
+    // A plan saved before the table existed.
+    db.exec("DROP TABLE nastroyki");
+    const auto older = LoadSchoolYear(db);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->ManualRingSeconds, 5);
+    EXPECT_EQ(older->Timetables.size(), 2u);
+}
+
 TEST_F(SchoolYearStoreTest, AHeldFileIsBusyAtOnceAndTheNextTrySaves) {
     SQLite::Database other(file_, SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
@@ -217,6 +240,11 @@ TEST_F(SchoolYearStoreTest, APlanSpoiltByHandIsReportedInWords) {
         {"UPDATE nedelya SET raspisanie = 5 WHERE den = 3", "День недели 3: нет расписания 5"},
         {"INSERT INTO nedelya VALUES (8, 1)",
          "Таблица nedelya: день 8 (дни с 1, понедельник, по 7, воскресенье)"},
+        {"UPDATE nastroyki SET znachenie = '5 с'",
+         "Таблица nastroyki: ruchnoy_zvonok «5 с» не число секунд"},
+        {"UPDATE nastroyki SET znachenie = NULL",
+         "Таблица nastroyki: ruchnoy_zvonok «» не число секунд"},
+        {"UPDATE nastroyki SET znachenie = -3", "Ручной звонок: -3 с (можно от 1 до 600 с)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

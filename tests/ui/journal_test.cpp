@@ -288,13 +288,15 @@ TEST(JournalProgramTest, TheWindowShowsTheLastDaysNewestFirstAndOnePickedDay) {
     at(3, 5, QTime(8, 30));
     journal.RingOn(2, QStringLiteral("Основное"), QStringLiteral("$378"), 4);
 
-    // The journal's command stands right above "Закрыть".
-    const QList<QAction*> menu = program.Find<QMenu>(QStringLiteral("N1"))->actions();
-    ASSERT_GE(menu.size(), 2);
-    QAction* command = menu[menu.size() - 2];
-    EXPECT_EQ(command->text(), QStringLiteral("Журнал звонков"));
-    EXPECT_EQ(menu.back()->objectName(), QStringLiteral("N3"));
-    command->trigger();
+    // The menu ends with "Расписания и календарь", "Подать звонок", "Журнал звонков", "Закрыть".
+    const QList<QAction*> actions = program.Find<QMenu>(QStringLiteral("N1"))->actions();
+    ASSERT_GE(actions.size(), 4);
+    EXPECT_EQ(actions.at(actions.size() - 4)->objectName(), QStringLiteral("N5"));
+    EXPECT_EQ(actions.at(actions.size() - 3)->objectName(), QStringLiteral("N6"));
+    QAction* journalCommand = actions.at(actions.size() - 2);
+    EXPECT_EQ(journalCommand->text(), QStringLiteral("Журнал звонков"));
+    EXPECT_EQ(actions.last()->objectName(), QStringLiteral("N3"));
+    journalCommand->trigger();
     auto* window = program.Find<TJournalWindow>(QStringLiteral("JournalWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

@@ -117,8 +117,8 @@ TEST_F(PlanWindowTest, OpensFromTheMenuAboveTheJournalAndSaysWhatRingsToday) {
     for (const QAction* action : program->Find<QMenu>(QStringLiteral("N1"))->actions()) {
         order << action->objectName();
     }
-    EXPECT_EQ(order,
-              (QStringList{QStringLiteral("N5"), QStringLiteral("N4"), QStringLiteral("N3")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("N5"), QStringLiteral("N6"), QStringLiteral("N4"),
+                                  QStringLiteral("N3")}));
     EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Расписания и календарь"));
     // 8:00 on a store without a plan: timetable 1; 9:15 is off.
     EXPECT_EQ(Today(), ("Сегодня: Основное. Следующий звонок в 8:30:00."));

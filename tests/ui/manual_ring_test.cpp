@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "ado_connection.h"
+#include "application.h"
+#include "bell_rules.h"
+#include "bell_tick_history.h"
+#include "journal.h"
+#include "journal_file.h"
+#include "school_year_store.h"
+#include "simulated_platform.h"
+#include "times.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr uint16_t k378 = 0x378;
+constexpr uint16_t k278 = 0x278;
+const QString kTimeForm = QStringLiteral("H:mm:ss");
+
+// Every slot but those a test enables at 7:00:00, disabled.
+Timetable Slots(std::initializer_list<const char*> enabled) {
+    Timetable t;
+    t.times.fill("7:00:00");
+    size_t slot = 0;
+    for (const char* time : enabled) {
+        t.times.at(slot) = time;
+        t.flags.at(slot) = true;
+        ++slot;
+    }
+    return t;
+}
+
+void SavePlan(const SchoolYear& plan) {
+    TADOConnection connection("Baza.db");
+    connection.Open();
+    ASSERT_EQ(SaveSchoolYear(connection, plan), TSaveOutcome::Saved);
+}
+
+// One line of the journal as a test expects it: kind, port, second.
+struct Line {
+    QString kind;
+    QString port;
+    QString at;
+    bool operator==(const Line&) const = default;
+};
+
+void PrintTo(const Line& line, std::ostream* out) {
+    *out << line.at.toStdString() << ' ' << line.kind.toStdString() << ' '
+         << line.port.toStdString();
+}
+
+// The main window on the real bell timer, over a clock that moves, with $378 and $278.
+class ManualRingTest : public ::testing::Test {
+  protected:
+    void Start(const Timetable& timetable, const QDateTime& at,
+               const std::optional<SchoolYear>& plan = std::nullopt) {
+        form.reset();
+        QFile::remove(QStringLiteral("Baza.db"));
+        QFile::remove(QStringLiteral("zvonar-journal.tsv"));
+        WriteDatabase(timetable);
+        if (plan) {
+            SavePlan(*plan);
+        }
+        platform.SetPortPresent(k378);
+        platform.SetPortPresent(k278);
+        clock.Set(at);
+        application = std::make_unique<TApplication>(dialogs, clock, TimeFormat::Russian(),
+                                                     QStringLiteral("Zvonar"));
+        form = std::make_unique<TForm1>(*application, platform);
+    }
+    void Start(const Timetable& timetable, const QTime& at) {
+        Start(timetable, QDateTime(QDate(2024, 3, 5), at));
+    }
+    // Runs the event loop until the tick of this time text has run, some seconds on at most.
+    bool WaitForTick(const QString& text) {
+        QElapsedTimer waited;
+        waited.start();
+        while (form->findChild<QLabel*>(QStringLiteral("Label2"))->text() != text) {
+            if (waited.elapsed() > 12'000) {
+                return false;
+            }
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    void Press() { form->findChild<QAction*>(QStringLiteral("N6"))->trigger(); }
+    void ChoosePort(int index) {
+        form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(index);
+    }
+    bool On(uint16_t base = k378) const {
+        return (platform.DataRegister(base) & kBellLineMask) != 0;
+    }
+    // The journal's lines of this run between its start and its end.
+    std::vector<Line> Journal() {
+        EXPECT_TRUE(form->Journal().Flush());
+        std::vector<Line> lines;
+        for (const TJournalEntry& entry :
+             TJournalFile(QStringLiteral("zvonar-journal.tsv")).ReadAll()) {
+            if (entry.kind != journal_kind::kStart && entry.kind != journal_kind::kEnd) {
+                lines.push_back({entry.kind, entry.Column(TJournalEntry::kPort),
+                                 WholeSecond(entry.at).time().toString(kTimeForm)});
+            }
+        }
+        return lines;
+    }
+
+    TWorkingFolder folder;
+    SimulatedPlatform platform;
+    TRecordingDialogs dialogs;
+    TMovingClock clock;
+    std::unique_ptr<TApplication> application;
+    std::unique_ptr<TForm1> form;
+};
+
+const QString kOn = journal_kind::kRingOn;
+const QString kOff = journal_kind::kRingOff;
+const QString kManualOn = journal_kind::kManualOn;
+const QString kManualOff = journal_kind::kManualOff;
+
+TEST_F(ManualRingTest, RingsForItsLengthThroughStopTicks) {
+    struct Case {
+        std::optional<int> planned;  // the plan's length; none for a file without a plan
+        const char* lastOn;
+        const char* off;
+    };
+    const Case cases[] = {
+        {std::nullopt, "9:00:11", "9:00:12"},
+        {8, "9:00:14", "9:00:15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planned.value_or(0));
+        std::optional<SchoolYear> plan;
+        if (c.planned) {
+            plan.emplace().ManualRingSeconds = *c.planned;
+        }
+        Start(Slots({}), QDateTime(QDate(2024, 3, 5), QTime(9, 0, 5, 500)), plan);
+        ASSERT_TRUE(WaitForTick(QStringLiteral("9:00:07")));
+        Press();
+        EXPECT_TRUE(On());
+        // 9:00:11 is a stop tick: the timetable's stops leave a ring by hand alone.
+        ASSERT_TRUE(WaitForTick(QStringLiteral("9:00:11")));
+        EXPECT_TRUE(On());
+        ASSERT_TRUE(WaitForTick(QString::fromLatin1(c.lastOn)));
+        EXPECT_TRUE(On());
+        ASSERT_TRUE(WaitForTick(QString::fromLatin1(c.off)));
+        EXPECT_FALSE(On());
+        EXPECT_EQ(Journal(),
+                  (std::vector<Line>{{kManualOn, "$378", "9:00:07"}, {kManualOff, "$378", c.off}}));
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+}
+
+TEST_F(ManualRingTest, ASecondPressEndsItAtOnce) {
+    Start(Slots({}), QTime(10, 0, 0, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));
+    Press();
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:03")));
+    ASSERT_TRUE(On());
+    Press();
+    EXPECT_FALSE(On());
+    // Nor does its old end, or a new ring, come later.
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:08")));
+    EXPECT_FALSE(On());
+    EXPECT_EQ(Journal(), (std::vector<Line>{{kManualOn, "$378", "10:00:02"},
+                                            {kManualOff, "$378", "10:00:03"}}));
+}
+
+TEST_F(ManualRingTest, OverlappingAScheduledRingEndsWithTheLaterOfTheTwo) {
+    struct Case {
+        const char* what;
+        const char* slot;
+        QTime start;
+        const char* pressAfter;  // the tick after which "Подать звонок" is pressed
+        const char* lastOn;      // the last tick the line is on
+        const char* off;
+        std::vector<Line> journal;
+    };
+    const Case cases[] = {
+        {"by hand inside the scheduled ring",
+         "13:15:00",
+         QTime(13, 14, 58, 500),
+         "13:15:02",
+         "13:15:09",
+         "13:15:10",
+         {{kOn, "$378", "13:15:00"},
+          {kManualOn, "$378", "13:15:02"},
+          {kManualOff, "$378", "13:15:07"},
+          {kOff, "$378", "13:15:10"}}},
+        {"by hand outlasting the scheduled ring it began in",
+         "13:15:00",
+         QTime(13, 14, 58, 500),
+         "13:15:08",
+         "13:15:12",
+         "13:15:13",
+         {{kOn, "$378", "13:15:00"},
+          {kManualOn, "$378", "13:15:08"},
+          {kManualOff, "$378", "13:15:13"}}},
+        {"scheduled, begun by hand and outlasting it",
+         "13:15:00",
+         QTime(13, 14, 56, 500),
+         "13:14:58",
+         "13:15:09",
+         "13:15:10",
+         {{kManualOn, "$378", "13:14:58"},
+          {kOn, "$378", "13:15:00"},
+          {kManualOff, "$378", "13:15:03"},
+          {kOff, "$378", "13:15:10"}}},
+        {"scheduled, begun and ended inside the ring by hand",
+         "8:30:00",
+         QTime(8, 29, 56, 500),
+         "8:29:58",
+         "8:30:02",
+         "8:30:03",
+         {{kManualOn, "$378", "8:29:58"},
+          {kOn, "$378", "8:30:00"},
+          {kManualOff, "$378", "8:30:03"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(Slots({c.slot}), c.start);
+        ASSERT_TRUE(WaitForTick(QString::fromLatin1(c.pressAfter)));
+        Press();
+        const QTime lastOn = QTime::fromString(QString::fromLatin1(c.lastOn), kTimeForm);
+        for (QTime at = QTime::fromString(QString::fromLatin1(c.pressAfter), kTimeForm);
+             at <= lastOn; at = at.addSecs(1)) {
+            ASSERT_TRUE(WaitForTick(at.toString(kTimeForm)));
+            EXPECT_TRUE(On()) << at.toString(kTimeForm).toStdString();
+        }
+        ASSERT_TRUE(WaitForTick(QString::fromLatin1(c.off)));
+        EXPECT_FALSE(On());
+        EXPECT_EQ(Journal(), c.journal);
+    }
+}
+
+TEST_F(ManualRingTest, APortChangeMovesTheRingAndOpensTheOldRelay) {
+    Start(Slots({}), QTime(10, 0, 0, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));
+    Press();
+    ASSERT_TRUE(On(k378));
+    ChoosePort(1);
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:03")));
+    EXPECT_FALSE(On(k378));
+    EXPECT_TRUE(On(k278));
+    // The length counts from the press, not from the move.
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:06")));
+    EXPECT_TRUE(On(k278));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:07")));
+    EXPECT_FALSE(On(k278));
+    EXPECT_FALSE(On(k378));
+    EXPECT_EQ(Journal(), (std::vector<Line>{{kManualOn, "$378", "10:00:02"},
+                                            {kManualOff, "$378", "10:00:03"},
+                                            {kManualOn, "$278", "10:00:03"},
+                                            {kManualOff, "$278", "10:00:07"}}));
+}
+
+TEST_F(ManualRingTest, ABoardThatStopsAnsweringMidRingIsReportedOnceAndClearedLater) {
+    Start(Slots({}), QTime(10, 0, 0, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));
+    Press();
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:03")));
+    platform.SetRegisterFails(k378, 31);
+    // The end cannot reach the relay, which stays closed.
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:07")));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:08")));
+    EXPECT_TRUE(On());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].error);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Не удаётся прочитать порт $378,  код = 31."));
+    // The board answers again: the timetable's next stop tick opens the relay.
+    platform.SetPortPresent(k378, platform.DataRegister(k378));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:09")));
+    EXPECT_TRUE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:10")));
+    EXPECT_FALSE(On());
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+TEST_F(ManualRingTest, TheWayOutLeavesEveryLineOffAndJournalsTheEnd) {
+    struct Case {
+        const char* what;
+        bool byHand;
+        std::vector<Line> journal;
+    };
+    const Case cases[] = {
+        {"a ring by hand, moved to $278",
+         true,
+         {{kManualOn, "$378", "13:15:02"},
+          {kManualOff, "$378", "13:15:03"},
+          {kManualOn, "$278", "13:15:03"},
+          {kManualOff, "$278", "13:15:03"}}},
+        // The scheduled ring stays on $378 until a stop tick or the way out clears it.
+        {"a scheduled ring after a port change",
+         false,
+         {{kOn, "$378", "13:15:00"}, {kOff, "$378", "13:15:03"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(Slots({c.byHand ? "7:00:00" : "13:15:00"}), QTime(13, 14, 58, 500));
+        ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:02")));
+        if (c.byHand) {
+            Press();
+        }
+        ChoosePort(1);
+        ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:03")));
+        ASSERT_TRUE(On(k378) || On(k278));
+        form->SwitchBellOffAtEnd();
+        EXPECT_FALSE(On(k378));
+        EXPECT_FALSE(On(k278));
+        EXPECT_EQ(Journal(), c.journal);
+    }
+}
+
+TEST_F(ManualRingTest, AScheduledRingLeftOnTheOldPortIsJournaledWhereTheStopClearsIt) {
+    Start(Slots({"13:15:00"}), QTime(13, 14, 58, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:00")));
+    ChoosePort(1);
+    clock.Jump(7);
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:10")));
+    EXPECT_FALSE(On(k378));
+    EXPECT_EQ(Journal(),
+              (std::vector<Line>{{kOn, "$378", "13:15:00"}, {kOff, "$378", "13:15:10"}}));
+}
+
+// Friday rings timetable 1, Saturday timetable 2: both have a slot 1 just around midnight.
+TEST_F(ManualRingTest, EachDaysTimetableRingsItsOwnSlotsOnceAcrossMidnight) {
+    SchoolYear plan;
+    NamedTimetable saturday{2, "Суббота", {}};
+    saturday.Slots.Times = Slots({"0:00:03"}).times;
+    saturday.Slots.Rings.at(0) = true;
+    plan.Timetables.push_back(saturday);
+    plan.Week.at(5) = 2;
+    const QDate friday(2024, 3, 8);
+    Start(Slots({"23:59:59"}), QDateTime(friday, QTime(23, 59, 57, 500)), plan);
+    ASSERT_TRUE(WaitForTick(QStringLiteral("23:59:59")));
+    EXPECT_TRUE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("0:00:01")));
+    EXPECT_FALSE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("0:00:03")));
+    EXPECT_TRUE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("0:00:11")));
+    // The clock set back to Friday evening: neither day's slot rings again.
+    clock.Jump(-14);
+    ASSERT_TRUE(WaitForTick(QStringLiteral("23:59:59")));
+    EXPECT_FALSE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("0:00:03")));
+    EXPECT_FALSE(On());
+    EXPECT_EQ(Journal(), (std::vector<Line>{{kOn, "$378", "23:59:59"},
+                                            {kOff, "$378", "0:00:01"},
+                                            {kOn, "$378", "0:00:03"},
+                                            {kOff, "$378", "0:00:11"}}));
+}
+
+}  // namespace

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <set>
 
-#include "time_parse.h"
-
 namespace {
 
 using std::chrono::sys_days;
@@ -65,13 +63,8 @@ std::vector<std::string> SchoolYearProblems(const SchoolYear& plan) {
         } else if (!names.insert(t.Name).second) {
             problems.push_back(which + ": название " + Quoted(t.Name) + " уже занято");
         }
-        for (size_t k = 0; k < t.Slots.Times.size(); ++k) {
-            const std::string& text = t.Slots.Times.at(k);
-            if (!text.empty() && !ParseTime(text)) {
-                problems.push_back(which + ", звонок " + std::to_string(k + 1) + ": " +
-                                   Quoted(text) + " не время");
-            }
-        }
+        // Slot texts are kept as the entry rules wrote them, in the time form of the day
+        // (a 12-hour one too), as in zvon: a text the clock cannot show never rings.
     }
     const auto known = [&ids](const std::optional<int>& id) { return !id || ids.count(*id) > 0; };
     for (size_t day = 0; day < plan.Week.size(); ++day) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
-#include "application.h"
 #include "end_watcher.h"
 
 namespace {
@@ -25,8 +25,8 @@ void OnEndSignal(int /*signal*/) {
 
 }  // namespace
 
-TEndWatcher::TEndWatcher(TApplication& application, QObject* parent)
-    : QObject(parent), application_(application) {
+TEndWatcher::TEndWatcher(std::function<void()> endRequested, QObject* parent)
+    : QObject(parent), endRequested_(std::move(endRequested)) {
     if (signalPipe[0] < 0 && pipe2(signalPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
@@ -56,5 +56,5 @@ void TEndWatcher::EndRequested() {
     std::array<char, 64> drained{};
     while (read(signalPipe[0], drained.data(), drained.size()) > 0) {
     }
-    application_.Guard([this] { application_.EndFromSystem(); });
+    endRequested_();
 }

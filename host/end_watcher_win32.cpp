@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
-#include "application.h"
 #include "end_watcher.h"
 #include "system_message_window.h"
 
@@ -32,8 +32,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-TEndWatcher::TEndWatcher(TApplication& application, QObject* parent)
-    : QObject(parent), application_(application) {
+TEndWatcher::TEndWatcher(std::function<void()> endRequested, QObject* parent)
+    : QObject(parent), endRequested_(std::move(endRequested)) {
     requestEnd = [this] { EndRequested(); };
     programEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
@@ -61,5 +61,5 @@ TEndWatcher::~TEndWatcher() {
 }
 
 void TEndWatcher::EndRequested() {
-    application_.Guard([this] { application_.EndFromSystem(); });
+    endRequested_();
 }

@@ -1,13 +1,14 @@
 #include "bell_rules.h"
 
+#include "lpt_constants.h"
+
 uint8_t PortCodeForText(const QString& text) {
-    if (text == QLatin1String("$3BC")) {
-        return 0x10;
+    for (const LptPort& port : kLptPorts) {
+        if (text == QLatin1String(port.Label)) {
+            return port.Code;
+        }
     }
-    if (text == QLatin1String("$378")) {
-        return 0x20;
-    }
-    return 0x30;
+    return kLptPort278;
 }
 
 QString StopText(const QString& current) {
@@ -22,10 +23,10 @@ QString StopText(const QString& current) {
 }
 
 const char* PortLabel(uint8_t code) {
-    for (const BellPort& port : kBellPorts) {
-        if (port.code == code) {
-            return port.label;
+    for (const LptPort& port : kLptPorts) {
+        if (port.Code == code) {
+            return port.Label;
         }
     }
-    return kBellPorts.back().label;
+    return kLptPorts[2].Label;
 }

@@ -1,23 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <array>
 #include <cstdint>
 
 // The bell relay hangs on data line D2.
 inline constexpr uint8_t kBellLineMask = 0x04;
-
-struct BellPort {
-    uint8_t code;
-    const char* label;
-};
-
-// The ports the port box can list, in the order it lists them.
-inline constexpr std::array<BellPort, 3> kBellPorts = {{
-    {0x10, "$3BC"},
-    {0x20, "$378"},
-    {0x30, "$278"},
-}};
 
 // The port code the port box's text names; exact texts, case included, and any other text
 // names the port at 0x278.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bell_output_lock.h"
+#include "lpt_constants.h"
 #include "utf16_text.h"
 
 // The global namespace: copies in every session of the machine see the same lock.
@@ -12,7 +13,11 @@ std::string TBellOutputLock::DefaultPrefix() {
 
 // The driver lets any number of handles write to a port: each port is locked.
 std::vector<std::string> ParallelPortOutputs() {
-    return {"port-3BC", "port-378", "port-278"};
+    std::vector<std::string> outputs;
+    for (const LptPort& port : kLptPorts) {
+        outputs.push_back(std::string("port-") + (port.Label + 1));  // the label without "$"
+    }
+    return outputs;
 }
 
 // The lock is a named mutex: it exists while a holder's handle is open, so its existence

@@ -26,7 +26,7 @@ constexpr int64_t kClaimPollMs = 10;
 
 int PortIndex(uint16_t base) {
     for (int i = 0; i < 3; ++i) {
-        if (kLptBases[i] == base) {
+        if (kLptPorts[i].Base == base) {
             return i;
         }
     }
@@ -67,8 +67,8 @@ bool LinuxPlatform::GetVersionExA(LptOsVersionInfo& info) {
         if (!FIopermTried) {
             FIopermTried = true;
             FIopermGranted = true;
-            for (const uint16_t base : kLptBases) {
-                if (Calls.Ioperm(base, kPortSpan) != 0) {
+            for (const LptPort& port : kLptPorts) {
+                if (Calls.Ioperm(port.Base, kPortSpan) != 0) {
                     FIopermGranted = false;
                 }
             }
@@ -288,8 +288,8 @@ bool LinuxPlatform::DirectAccessGranted(uint16_t address) const {
     if (!FIopermGranted) {
         return false;
     }
-    for (const uint16_t base : kLptBases) {
-        if (address >= base && address < base + kPortSpan) {
+    for (const LptPort& port : kLptPorts) {
+        if (address >= port.Base && address < port.Base + kPortSpan) {
             return true;
         }
     }

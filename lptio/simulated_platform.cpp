@@ -117,7 +117,7 @@ bool SameNameIgnoringCase(const char* a, const char* b) {
 
 int PortIndex(uint16_t base) {
     for (int i = 0; i < 3; ++i) {
-        if (kLptBases[i] == base) {
+        if (kLptPorts[i].Base == base) {
             return i;
         }
     }
@@ -536,8 +536,8 @@ uint8_t SimulatedPlatform::PortIn(uint16_t address) {
 
 SimulatedPlatform::Port* SimulatedPlatform::PortOfAddress(uint16_t address, uint8_t& offset) {
     for (int i = 0; i < 3; ++i) {
-        if (address >= kLptBases[i] && address < kLptBases[i] + 8) {
-            offset = static_cast<uint8_t>(address - kLptBases[i]);
+        if (address >= kLptPorts[i].Base && address < kLptPorts[i].Base + 8) {
+            offset = static_cast<uint8_t>(address - kLptPorts[i].Base);
             return &FPorts[i];
         }
     }

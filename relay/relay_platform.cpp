@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "lpt_constants.h"
@@ -17,12 +18,14 @@ constexpr uint8_t kReadOfAbsentPort = 0xFF;
 
 char DeviceToken;
 
-const char* const kPortLabels[3] = {"$3BC", "$378", "$278"};
-
-// The port an address byte names, as an index in the order of kLptBases.
+// The port an address byte names, as an index in the order of kLptPorts.
 size_t PortIndex(uint8_t addressByte) {
     const uint16_t base = LptPortBase(addressByte);
-    return base == kLptBase3BC ? 0 : base == kLptBase378 ? 1 : 2;
+    size_t index = 0;
+    while (index + 1 < std::size(kLptPorts) && kLptPorts[index].Base != base) {
+        ++index;
+    }
+    return index;
 }
 
 }  // namespace
@@ -48,7 +51,7 @@ std::vector<std::string> RelayPlatform::Assignment() const {
     std::vector<std::string> lines;
     for (int i = 0; i < 3; ++i) {
         if (FPorts[i].Board != nullptr) {
-            lines.push_back(std::string(kPortLabels[i]) + ": " + FPorts[i].Board->Description());
+            lines.push_back(std::string(kLptPorts[i].Label) + ": " + FPorts[i].Board->Description());
         }
     }
     for (const auto& board : FUnused) {

@@ -24,6 +24,7 @@
 #include "form_layout.h"
 #include "journal.h"
 #include "journal_window.h"
+#include "lpt_constants.h"
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
@@ -266,9 +267,9 @@ void TForm1::FormCreate() {
 
     ComboBox1->clear();
     ComboBox1->setEditText(QString());
-    for (const auto& port : kBellPorts) {
-        if (LptConnection->DetectPort(port.code)) {
-            ComboBox1->addItem(QString::fromLatin1(port.label));
+    for (const LptPort& port : kLptPorts) {
+        if (LptConnection->DetectPort(port.Code)) {
+            ComboBox1->addItem(QString::fromLatin1(port.Label));
         }
     }
     if (ComboBox1->count() > 0) {

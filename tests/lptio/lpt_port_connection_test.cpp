@@ -288,8 +288,8 @@ TEST(NotReady, TouchesNoPort) {
     ASSERT_FALSE(connection.IsReady());
     platform.ClearCalls();
 
-    for (const uint8_t code : kLptPortCodes) {
-        EXPECT_FALSE(connection.DetectPort(code));
+    for (const LptPort& port : kLptPorts) {
+        EXPECT_FALSE(connection.DetectPort(port.Code));
     }
     EXPECT_EQ(connection.ReadPort(kLptPort378, 0), 0);
     EXPECT_FALSE(connection.WritePort(kLptPort378, 0, 0xFF));
@@ -334,8 +334,8 @@ class AddressTest : public ::testing::TestWithParam<std::tuple<Way, AddressCase>
 TEST_P(AddressTest, AddressByteReachesItsRegister) {
     const auto [way, c] = GetParam();
     SimulatedPlatform platform;
-    for (const uint16_t base : kLptBases) {
-        platform.SetPortPresent(base);
+    for (const LptPort& port : kLptPorts) {
+        platform.SetPortPresent(port.Base);
     }
     platform.SetRegisterRead(c.Address, 0x5C);
     auto connection = Connect(platform, way);
@@ -488,7 +488,7 @@ TEST(Presence, EachIndexIsItsOwnPort) {
     for (int present = 0; present < 3; ++present) {
         SCOPED_TRACE(present);
         SimulatedPlatform platform;
-        platform.SetPortPresent(kLptBases[present]);
+        platform.SetPortPresent(kLptPorts[present].Base);
         TLptPortConnection connection(platform);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(connection.PortPresent(i), i == present) << i;

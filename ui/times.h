@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <utility>
 
-#include "bell_release.h"
+#include "bell_line.h"
 #include "bell_tick_history.h"
 #include "todays_timetable.h"
 
@@ -65,7 +64,7 @@ class TForm1 : public QMainWindow {
     TADOConnection& Connection() const { return *ADOConnection1; }
     TADOTable& Times() const { return *ADOTable1; }
     TADOTable& Flags() const { return *ADOTable2; }
-    TLptPortConnection* PortConnection() const { return LptConnection; }
+    TLptPortConnection* PortConnection() const { return bellLine_.Connection(); }
     TScheduleEditor& Editor() const { return *editor_; }
     TTickErrorReporter& TickErrors() const { return *tickErrors_; }
     TJournal& Journal() const { return *journal_; }
@@ -83,7 +82,6 @@ class TForm1 : public QMainWindow {
     void CreateMenu();
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
-    void NoteFailedWrite(uint8_t code);
     void ReportFailedPortAccess();
 
     TApplication& application_;
@@ -118,11 +116,7 @@ class TForm1 : public QMainWindow {
 
     Toprogr* oprogr = nullptr;
     TJournalWindow* journalWindow_ = nullptr;
-    TLptPortConnection* LptConnection = nullptr;
-    TBellRelease bellRelease_;
+    TBellLine bellLine_;
     TBellTickHistory bellHistory_;
     TTodaysTimetable todaysTimetable_;
-    // The port whose bell line a read or a write of this tick failed on, with the error code.
-    std::optional<std::pair<uint8_t, uint32_t>> failedRead_;
-    std::optional<std::pair<uint8_t, uint32_t>> failedWrite_;
 };

@@ -25,8 +25,6 @@ const char* PortLabel(uint16_t base) {
 
 int RunSimulator(int argc, char** argv, const TClock& clock) {
     SimulatedPlatform platform;
-    // It runs for days: the printed changes and the window are its whole record.
-    platform.SetRecordLimit(0);
     for (const LptPort& port : kLptPorts) {
         platform.SetPortPresent(port.Base, 0x00);
     }

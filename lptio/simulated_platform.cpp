@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "lpt_constants.h"
 
@@ -14,7 +15,6 @@ namespace {
 // Windows error codes the simulated system answers with.
 constexpr uint32_t kErrorInvalidFunction = 1;
 constexpr uint32_t kErrorFileNotFound = 2;
-constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorInvalidHandle = 6;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorModNotFound = 126;
@@ -70,38 +70,6 @@ std::string Text(const char* text) {
     return text == nullptr ? "null" : text;
 }
 
-std::string Pointer(const void* pointer) {
-    return pointer == nullptr ? "null" : "pointer";
-}
-
-std::string EntryName(LptProc entry) {
-    if (entry == nullptr) {
-        return "null";
-    }
-    for (const Entry& e : kEntries) {
-        if (e.Proc == entry) {
-            return e.Name;
-        }
-    }
-    return "unknown";
-}
-
-std::string HandleName(const void* handle) {
-    if (handle == &DeviceToken) {
-        return "device";
-    }
-    if (handle == &ModuleToken) {
-        return "advapi32";
-    }
-    if (handle == &ManagerToken) {
-        return "manager";
-    }
-    if (handle == &ServiceToken) {
-        return "service";
-    }
-    return handle == nullptr ? "null" : "unknown";
-}
-
 bool SameNameIgnoringCase(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) {
         return false;
@@ -126,44 +94,39 @@ int PortIndex(uint16_t base) {
 
 }  // namespace
 
+std::string SimulatedPlatform::EntryName(LptProc entry) {
+    if (entry == nullptr) {
+        return "null";
+    }
+    for (const Entry& e : kEntries) {
+        if (e.Proc == entry) {
+            return e.Name;
+        }
+    }
+    return "unknown";
+}
+
+std::string SimulatedPlatform::HandleName(const void* handle) {
+    if (handle == &DeviceToken) {
+        return "device";
+    }
+    if (handle == &ModuleToken) {
+        return "advapi32";
+    }
+    if (handle == &ManagerToken) {
+        return "manager";
+    }
+    if (handle == &ServiceToken) {
+        return "service";
+    }
+    return handle == nullptr ? "null" : "unknown";
+}
+
 SimulatedPlatform::SimulatedPlatform() = default;
 
-void SimulatedPlatform::SetFamily(bool nt) {
-    FNT = nt;
-}
-
-void SimulatedPlatform::SetDeviceAtFirstOpen(bool present) {
-    FDeviceAtFirstOpen = present;
-}
-
-void SimulatedPlatform::SetDeviceAtSecondOpen(bool present, uint32_t errorCode) {
-    FDeviceAtSecondOpen = present;
-    FSecondOpenError = errorCode;
-}
-
-void SimulatedPlatform::SetAdvApiLoadable(bool loadable) {
-    FAdvApiLoadable = loadable;
-}
-
-void SimulatedPlatform::SetServiceManagerRefused(bool refused) {
-    FServiceManagerRefused = refused;
-}
-
-void SimulatedPlatform::SetServiceRegistered(bool registered) {
+void SimulatedPlatform::SetDriverService(bool registered, bool running) {
     FServiceRegistered = registered;
-}
-
-void SimulatedPlatform::SetServiceCreateFails(bool fails) {
-    FServiceCreateFails = fails;
-}
-
-void SimulatedPlatform::SetStartFails(bool fails, uint32_t errorCode) {
-    FStartFails = fails;
-    FStartError = errorCode;
-}
-
-void SimulatedPlatform::SetModuleFileName(std::string fileName) {
-    FModuleFileName = std::move(fileName);
+    FDriverRunning = running;
 }
 
 SimulatedPlatform::Port& SimulatedPlatform::PortAt(uint16_t base) {
@@ -179,23 +142,11 @@ void SimulatedPlatform::SetPortPresent(uint16_t base, uint8_t data, uint8_t stat
     Port& port = PortAt(base);
     port.Present = true;
     port.Registers = {data, status, control};
-    for (uint16_t address = base; address < base + 8; ++address) {
-        FScriptedReads.erase(address);
-        FFailingRegisters.erase(address);
-    }
 }
 
 void SimulatedPlatform::SetPortAbsent(uint16_t base) {
     SetPortPresent(base, 0xFF, 0xFF, 0xFF);
     PortAt(base).Present = false;
-}
-
-void SimulatedPlatform::SetRegisterRead(uint16_t address, uint8_t value) {
-    FScriptedReads[address] = value;
-}
-
-void SimulatedPlatform::SetRegisterFails(uint16_t address, uint32_t errorCode) {
-    FFailingRegisters[address] = errorCode;
 }
 
 uint8_t SimulatedPlatform::DataRegister(uint16_t base) const {
@@ -211,51 +162,6 @@ void SimulatedPlatform::SetDataChangeListener(
     FDataChangeListener = std::move(listener);
 }
 
-std::vector<std::string> SimulatedPlatform::CallNames() const {
-    std::vector<std::string> names;
-    for (const SimulatedCall& call : FCalls) {
-        if (call.CallKind == SimulatedCall::Kind::System ||
-            call.CallKind == SimulatedCall::Kind::DeviceControl) {
-            names.push_back(call.Name);
-        }
-    }
-    return names;
-}
-
-std::string SimulatedPlatform::RegisterAccessText(bool write, uint16_t address, uint8_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%c %03X %02X", write ? 'W' : 'R', address, value);
-    return text;
-}
-
-std::vector<std::string> SimulatedPlatform::RegisterTrace() const {
-    std::vector<std::string> trace;
-    for (const SimulatedCall& call : FCalls) {
-        if (call.CallKind == SimulatedCall::Kind::RegisterRead ||
-            call.CallKind == SimulatedCall::Kind::RegisterWrite) {
-            trace.push_back(RegisterAccessText(call.CallKind == SimulatedCall::Kind::RegisterWrite,
-                                               call.Address, call.Value));
-        }
-    }
-    return trace;
-}
-
-SimulatedCall& SimulatedPlatform::Record(std::string name, std::vector<std::string> arguments) {
-    SimulatedCall call;
-    call.Name = std::move(name);
-    call.Arguments = std::move(arguments);
-    if (FRecordLimit == 0) {
-        FUnrecorded = std::move(call);
-        return FUnrecorded;
-    }
-    if (FCalls.size() >= FRecordLimit) {
-        FCalls.erase(FCalls.begin(),
-                     FCalls.begin() + static_cast<std::ptrdiff_t>(FCalls.size() / 2));
-    }
-    FCalls.push_back(std::move(call));
-    return FCalls.back();
-}
-
 bool SimulatedPlatform::CheckEntry(LptProc entry, const char* expected) {
     if (EntryName(entry) == expected) {
         return true;
@@ -265,41 +171,34 @@ bool SimulatedPlatform::CheckEntry(LptProc entry, const char* expected) {
 }
 
 bool SimulatedPlatform::GetVersionExA(LptOsVersionInfo& info) {
-    Record("GetVersionExA", {Hex(info.OSVersionInfoSize)});
     if (info.OSVersionInfoSize != kLptOsVersionInfoSize) {
         FLastError = kErrorInvalidParameter;
         return false;
     }
-    info.MajorVersion = FNT ? 5 : 4;
-    info.MinorVersion = FNT ? 1 : 10;
-    info.BuildNumber = FNT ? 2600 : 2222;
-    info.PlatformId = FNT ? kLptPlatformWin32NT : kLptPlatformWin32Windows;
+    info.MajorVersion = 5;
+    info.MinorVersion = 1;
+    info.BuildNumber = 2600;
+    info.PlatformId = kLptPlatformWin32NT;
     return true;
 }
 
 void SimulatedPlatform::SetLastError(uint32_t code) {
-    Record("SetLastError", {Hex(code)});
     FLastError = code;
 }
 
 uint32_t SimulatedPlatform::GetLastError() {
-    Record("GetLastError", {});
     return FLastError;
 }
 
-LptHandle SimulatedPlatform::CreateFileA(const char* name, uint32_t desiredAccess,
-                                         uint32_t shareMode, uint32_t creationDisposition,
-                                         uint32_t flagsAndAttributes) {
-    Record("CreateFileA", {Text(name), Hex(desiredAccess), Hex(shareMode), Hex(creationDisposition),
-                           Hex(flagsAndAttributes)});
+LptHandle SimulatedPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*/,
+                                         uint32_t /*shareMode*/, uint32_t /*creationDisposition*/,
+                                         uint32_t /*flagsAndAttributes*/) {
     if (name == nullptr || std::strcmp(name, kLptDevicePath) != 0) {
         FLastError = kErrorFileNotFound;
         return kInvalidHandleValue;
     }
-    ++FDeviceOpens;
-    const bool present = FDeviceOpens == 1 ? FDeviceAtFirstOpen : FDeviceAtSecondOpen;
-    if (!present) {
-        FLastError = FDeviceOpens == 1 ? kErrorFileNotFound : FSecondOpenError;
+    if (!FDriverRunning) {
+        FLastError = kErrorFileNotFound;
         return kInvalidHandleValue;
     }
     FDeviceOpen = true;
@@ -309,16 +208,6 @@ LptHandle SimulatedPlatform::CreateFileA(const char* name, uint32_t desiredAcces
 bool SimulatedPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,
                                         uint32_t inSize, void* outBuffer, uint32_t outSize,
                                         uint32_t* bytesReturned) {
-    SimulatedCall& call =
-        Record("DeviceIoControl", {HandleName(device), Hex(controlCode), Pointer(inBuffer),
-                                   Hex(inSize), Pointer(outBuffer), Hex(outSize)});
-    call.CallKind = SimulatedCall::Kind::DeviceControl;
-    call.ControlCode = controlCode;
-    call.InBuffer = inBuffer;
-    call.InSize = inSize;
-    call.OutBuffer = outBuffer;
-    call.OutSize = outSize;
-
     if (device != &DeviceToken || !FDeviceOpen) {
         FLastError = kErrorInvalidHandle;
         return false;
@@ -339,10 +228,10 @@ bool SimulatedPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, 
     uint32_t failure = 0;
     for (size_t i = 0; i < pairs.size(); i += 2) {
         const uint16_t address = LptIoAddress(pairs[i]);
-        const auto failing = FFailingRegisters.find(address);
-        if (failing != FFailingRegisters.end()) {
+        const uint32_t error = DriverAccessError(address);
+        if (error != 0) {
             if (failure == 0) {
-                failure = failing->second;
+                failure = error;
             }
             continue;
         }
@@ -366,7 +255,6 @@ bool SimulatedPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, 
 }
 
 bool SimulatedPlatform::CloseHandle(LptHandle handle) {
-    Record("CloseHandle", {HandleName(handle)});
     if (handle != &DeviceToken || !FDeviceOpen) {
         FLastError = kErrorInvalidHandle;
         return false;
@@ -376,8 +264,7 @@ bool SimulatedPlatform::CloseHandle(LptHandle handle) {
 }
 
 LptModule SimulatedPlatform::LoadLibraryA(const char* fileName) {
-    Record("LoadLibraryA", {Text(fileName)});
-    if (!FAdvApiLoadable || !SameNameIgnoringCase(fileName, kLptServiceLibrary)) {
+    if (!SameNameIgnoringCase(fileName, kLptServiceLibrary)) {
         FLastError = kErrorModNotFound;
         return nullptr;
     }
@@ -386,7 +273,6 @@ LptModule SimulatedPlatform::LoadLibraryA(const char* fileName) {
 }
 
 LptProc SimulatedPlatform::GetProcAddress(LptModule module, const char* procName) {
-    Record("GetProcAddress", {HandleName(module), Text(procName)});
     if (module == &ModuleToken && FLibraryLoads > 0 && procName != nullptr) {
         for (const Entry& e : kEntries) {
             if (std::strcmp(e.Name, procName) == 0) {
@@ -399,7 +285,6 @@ LptProc SimulatedPlatform::GetProcAddress(LptModule module, const char* procName
 }
 
 bool SimulatedPlatform::FreeLibrary(LptModule module) {
-    Record("FreeLibrary", {HandleName(module)});
     if (module != &ModuleToken || FLibraryLoads == 0) {
         FLastError = kErrorInvalidHandle;
         return false;
@@ -413,15 +298,10 @@ bool SimulatedPlatform::IsOpenHandle(LptScHandle handle) const {
            (handle == &ServiceToken && FServiceHandles > 0);
 }
 
-LptScHandle SimulatedPlatform::OpenSCManagerA(LptProc entry, const char* machineName,
-                                              const char* databaseName, uint32_t desiredAccess) {
-    Record("OpenSCManagerA",
-           {EntryName(entry), Text(machineName), Text(databaseName), Hex(desiredAccess)});
+LptScHandle SimulatedPlatform::OpenSCManagerA(LptProc entry, const char* /*machineName*/,
+                                              const char* /*databaseName*/,
+                                              uint32_t /*desiredAccess*/) {
     if (!CheckEntry(entry, "OpenSCManagerA")) {
-        return nullptr;
-    }
-    if (FServiceManagerRefused) {
-        FLastError = kErrorAccessDenied;
         return nullptr;
     }
     ++FManagerHandles;
@@ -429,15 +309,11 @@ LptScHandle SimulatedPlatform::OpenSCManagerA(LptProc entry, const char* machine
 }
 
 LptScHandle SimulatedPlatform::CreateServiceA(
-    LptProc entry, LptScHandle manager, const char* serviceName, const char* displayName,
-    uint32_t desiredAccess, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
-    const char* binaryPathName, const char* loadOrderGroup, uint32_t* tagId,
-    const char* dependencies, const char* serviceStartName, const char* password) {
-    Record("CreateServiceA",
-           {EntryName(entry), HandleName(manager), Text(serviceName), Text(displayName),
-            Hex(desiredAccess), Hex(serviceType), Hex(startType), Hex(errorControl),
-            Text(binaryPathName), Text(loadOrderGroup), Pointer(tagId), Text(dependencies),
-            Text(serviceStartName), Text(password)});
+    LptProc entry, LptScHandle manager, const char* /*serviceName*/, const char* /*displayName*/,
+    uint32_t /*desiredAccess*/, uint32_t /*serviceType*/, uint32_t /*startType*/,
+    uint32_t /*errorControl*/, const char* /*binaryPathName*/, const char* /*loadOrderGroup*/,
+    uint32_t* /*tagId*/, const char* /*dependencies*/, const char* /*serviceStartName*/,
+    const char* /*password*/) {
     if (!CheckEntry(entry, "CreateServiceA")) {
         return nullptr;
     }
@@ -449,19 +325,13 @@ LptScHandle SimulatedPlatform::CreateServiceA(
         FLastError = kErrorServiceExists;
         return nullptr;
     }
-    if (FServiceCreateFails) {
-        FLastError = kErrorAccessDenied;
-        return nullptr;
-    }
     FServiceRegistered = true;
     ++FServiceHandles;
     return &ServiceToken;
 }
 
 LptScHandle SimulatedPlatform::OpenServiceA(LptProc entry, LptScHandle manager,
-                                            const char* serviceName, uint32_t desiredAccess) {
-    Record("OpenServiceA",
-           {EntryName(entry), HandleName(manager), Text(serviceName), Hex(desiredAccess)});
+                                            const char* serviceName, uint32_t /*desiredAccess*/) {
     if (!CheckEntry(entry, "OpenServiceA")) {
         return nullptr;
     }
@@ -477,10 +347,8 @@ LptScHandle SimulatedPlatform::OpenServiceA(LptProc entry, LptScHandle manager,
     return &ServiceToken;
 }
 
-bool SimulatedPlatform::StartServiceA(LptProc entry, LptScHandle service, uint32_t argCount,
-                                      const char** argVector) {
-    Record("StartServiceA", {EntryName(entry), HandleName(service), Hex(argCount),
-                             argVector == nullptr ? "null" : Text(argVector[0])});
+bool SimulatedPlatform::StartServiceA(LptProc entry, LptScHandle service, uint32_t /*argCount*/,
+                                      const char** /*argVector*/) {
     if (!CheckEntry(entry, "StartServiceA")) {
         return false;
     }
@@ -488,15 +356,11 @@ bool SimulatedPlatform::StartServiceA(LptProc entry, LptScHandle service, uint32
         FLastError = kErrorInvalidHandle;
         return false;
     }
-    if (FStartFails) {
-        FLastError = FStartError;
-        return false;
-    }
+    FDriverRunning = true;
     return true;
 }
 
 bool SimulatedPlatform::DeleteService(LptProc entry, LptScHandle service) {
-    Record("DeleteService", {EntryName(entry), HandleName(service)});
     if (!CheckEntry(entry, "DeleteService")) {
         return false;
     }
@@ -509,7 +373,6 @@ bool SimulatedPlatform::DeleteService(LptProc entry, LptScHandle service) {
 }
 
 bool SimulatedPlatform::CloseServiceHandle(LptProc entry, LptScHandle handle) {
-    Record("CloseServiceHandle", {EntryName(entry), HandleName(handle)});
     if (!CheckEntry(entry, "CloseServiceHandle")) {
         return false;
     }
@@ -522,8 +385,7 @@ bool SimulatedPlatform::CloseServiceHandle(LptProc entry, LptScHandle handle) {
 }
 
 std::string SimulatedPlatform::ModuleFileName() {
-    Record("ModuleFileName", {});
-    return FModuleFileName;
+    return "C:\\Zvonar\\zvonar.exe";
 }
 
 void SimulatedPlatform::PortOut(uint16_t address, uint8_t value) {
@@ -544,29 +406,16 @@ SimulatedPlatform::Port* SimulatedPlatform::PortOfAddress(uint16_t address, uint
     return nullptr;
 }
 
-uint8_t SimulatedPlatform::ReadRegister(uint16_t address, bool direct) {
+uint8_t SimulatedPlatform::ReadRegister(uint16_t address, bool /*direct*/) {
     uint8_t offset = 0;
     const Port* port = PortOfAddress(address, offset);
-    uint8_t value = 0xFF;
-    const auto scripted = FScriptedReads.find(address);
-    if (scripted != FScriptedReads.end()) {
-        value = scripted->second;
-    } else if (port != nullptr && port->Present && offset < 3) {
-        value = port->Registers[offset];
+    if (port != nullptr && port->Present && offset < 3) {
+        return port->Registers[offset];
     }
-    SimulatedCall& call = Record(direct ? "PortIn" : "driver", {Hex(address), Hex(value)});
-    call.CallKind = SimulatedCall::Kind::RegisterRead;
-    call.Address = address;
-    call.Value = value;
-    return value;
+    return 0xFF;
 }
 
-void SimulatedPlatform::WriteRegister(uint16_t address, uint8_t value, bool direct) {
-    SimulatedCall& call = Record(direct ? "PortOut" : "driver", {Hex(address), Hex(value)});
-    call.CallKind = SimulatedCall::Kind::RegisterWrite;
-    call.Address = address;
-    call.Value = value;
-
+void SimulatedPlatform::WriteRegister(uint16_t address, uint8_t value, bool /*direct*/) {
     uint8_t offset = 0;
     Port* port = PortOfAddress(address, offset);
     // The status register is the printer's; writes to it, like writes to an absent port
@@ -579,4 +428,8 @@ void SimulatedPlatform::WriteRegister(uint16_t address, uint8_t value, bool dire
     if (offset == kLptDataRegister && old != value && FDataChangeListener) {
         FDataChangeListener(static_cast<uint16_t>(address), old, value);
     }
+}
+
+uint32_t SimulatedPlatform::DriverAccessError(uint16_t /*address*/) {
+    return 0;
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "linux_host_calls.h"
+#include "linux_real_system_calls.h"
 #include "lpt_constants.h"
 
 namespace {
@@ -51,7 +51,7 @@ int ParportNumber(const std::string& name) {
 LinuxPlatform::LinuxPlatform(LinuxSystemCalls& calls, std::string root)
     : Calls(calls), Root(std::move(root)) {}
 
-LinuxPlatform::LinuxPlatform() : LinuxPlatform(LinuxHostCalls::Instance()) {}
+LinuxPlatform::LinuxPlatform() : LinuxPlatform(LinuxRealSystemCalls::Instance()) {}
 
 LinuxPlatform::~LinuxPlatform() {
     for (const auto& device : FDevices) {
@@ -129,7 +129,7 @@ std::array<std::string, 3> LinuxPlatform::PortNodes() {
 }
 
 // A claim of a held port would sleep, and stall the holder's transfers with it (see
-// LinuxHostCalls::Claim), so a port is claimed only once procfs names no holder, looked for
+// LinuxRealSystemCalls::Claim), so a port is claimed only once procfs names no holder, looked for
 // until the deadline; the claim itself ends at the deadline too, for a holder that came in
 // between. A port found free is claimed even after an earlier port spent the time.
 int LinuxPlatform::ClaimPort(int fd, const std::string& name, int64_t deadline) {

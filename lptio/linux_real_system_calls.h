@@ -4,7 +4,7 @@
 
 // The real system calls. The port instructions come from a file chosen by the processor:
 // only x86 has them.
-class LinuxHostCalls : public LinuxSystemCalls {
+class LinuxRealSystemCalls : public LinuxSystemCalls {
   public:
     int Open(const std::string& path) override;
     int Ioctl(int fd, unsigned long request, void* argument) override;
@@ -19,5 +19,5 @@ class LinuxHostCalls : public LinuxSystemCalls {
     int64_t MonotonicMs() override;
     void SleepMs(int ms) override;
 
-    static LinuxHostCalls& Instance();
+    static LinuxRealSystemCalls& Instance();
 };

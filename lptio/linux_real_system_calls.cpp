@@ -1,4 +1,4 @@
-#include "linux_host_calls.h"
+#include "linux_real_system_calls.h"
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
@@ -32,17 +32,17 @@ timespec FromMs(long ms) {
 
 }  // namespace
 
-int LinuxHostCalls::Open(const std::string& path) {
+int LinuxRealSystemCalls::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     return fd < 0 ? -errno : fd;
 }
 
-int LinuxHostCalls::Ioctl(int fd, unsigned long request, void* argument) {
+int LinuxRealSystemCalls::Ioctl(int fd, unsigned long request, void* argument) {
     const int result = ::ioctl(fd, request, argument);
     return result < 0 ? -errno : result;
 }
 
-int LinuxHostCalls::Close(int fd) {
+int LinuxRealSystemCalls::Close(int fd) {
     return ::close(fd) < 0 ? -errno : 0;
 }
 
@@ -52,7 +52,7 @@ int LinuxHostCalls::Close(int fd) {
 // signal taken just before the sleep began would not end it. The kernel answers EINTR and
 // leaves the device queued for the port, so the descriptor must be closed, never claimed
 // again.
-int LinuxHostCalls::Claim(int fd, int boundMs) {
+int LinuxRealSystemCalls::Claim(int fd, int boundMs) {
     const int signal = ClaimSignal();
     sigset_t only;
     sigemptyset(&only);
@@ -96,7 +96,7 @@ int LinuxHostCalls::Claim(int fd, int boundMs) {
     return result;
 }
 
-std::vector<std::string> LinuxHostCalls::ListDirectory(const std::string& path) {
+std::vector<std::string> LinuxRealSystemCalls::ListDirectory(const std::string& path) {
     std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(path, error), end; !error && it != end;
@@ -106,7 +106,7 @@ std::vector<std::string> LinuxHostCalls::ListDirectory(const std::string& path) 
     return names;
 }
 
-bool LinuxHostCalls::ReadTextFile(const std::string& path, std::string& text) {
+bool LinuxRealSystemCalls::ReadTextFile(const std::string& path, std::string& text) {
     std::ifstream file(path);
     if (!file) {
         return false;
@@ -115,22 +115,22 @@ bool LinuxHostCalls::ReadTextFile(const std::string& path, std::string& text) {
     return !file.bad();
 }
 
-std::string LinuxHostCalls::ExecutablePath() {
+std::string LinuxRealSystemCalls::ExecutablePath() {
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
 }
 
-int64_t LinuxHostCalls::MonotonicMs() {
+int64_t LinuxRealSystemCalls::MonotonicMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void LinuxHostCalls::SleepMs(int ms) {
+void LinuxRealSystemCalls::SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-LinuxHostCalls& LinuxHostCalls::Instance() {
-    static LinuxHostCalls calls;
+LinuxRealSystemCalls& LinuxRealSystemCalls::Instance() {
+    static LinuxRealSystemCalls calls;
     return calls;
 }

@@ -125,16 +125,16 @@ std::string SimulatedPlatform::HandleName(const void* handle) {
 SimulatedPlatform::SimulatedPlatform() = default;
 
 void SimulatedPlatform::SetDriverService(bool registered, bool running) {
-    FServiceRegistered = registered;
-    FDriverRunning = running;
+    serviceRegistered_ = registered;
+    driverRunning_ = running;
 }
 
 SimulatedPlatform::Port& SimulatedPlatform::PortAt(uint16_t base) {
-    return FPorts[PortIndex(base)];
+    return ports_[PortIndex(base)];
 }
 
 const SimulatedPlatform::Port& SimulatedPlatform::PortAt(uint16_t base) const {
-    return FPorts[PortIndex(base)];
+    return ports_[PortIndex(base)];
 }
 
 void SimulatedPlatform::SetPortPresent(uint16_t base, uint8_t data, uint8_t status,
@@ -159,20 +159,20 @@ void SimulatedPlatform::SetDataRegister(uint16_t base, uint8_t value) {
 
 void SimulatedPlatform::SetDataChangeListener(
     std::function<void(uint16_t base, uint8_t oldValue, uint8_t newValue)> listener) {
-    FDataChangeListener = std::move(listener);
+    dataChangeListener_ = std::move(listener);
 }
 
 bool SimulatedPlatform::CheckEntry(LptProc entry, const char* expected) {
     if (EntryName(entry) == expected) {
         return true;
     }
-    FLastError = kErrorInvalidParameter;
+    lastError_ = kErrorInvalidParameter;
     return false;
 }
 
 bool SimulatedPlatform::GetVersionExA(LptOsVersionInfo& info) {
     if (info.OSVersionInfoSize != kLptOsVersionInfoSize) {
-        FLastError = kErrorInvalidParameter;
+        lastError_ = kErrorInvalidParameter;
         return false;
     }
     info.MajorVersion = 5;
@@ -183,43 +183,43 @@ bool SimulatedPlatform::GetVersionExA(LptOsVersionInfo& info) {
 }
 
 void SimulatedPlatform::SetLastError(uint32_t code) {
-    FLastError = code;
+    lastError_ = code;
 }
 
 uint32_t SimulatedPlatform::GetLastError() {
-    return FLastError;
+    return lastError_;
 }
 
 LptHandle SimulatedPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*/,
                                          uint32_t /*shareMode*/, uint32_t /*creationDisposition*/,
                                          uint32_t /*flagsAndAttributes*/) {
     if (name == nullptr || std::strcmp(name, kLptDevicePath) != 0) {
-        FLastError = kErrorFileNotFound;
+        lastError_ = kErrorFileNotFound;
         return kInvalidHandleValue;
     }
-    if (!FDriverRunning) {
-        FLastError = kErrorFileNotFound;
+    if (!driverRunning_) {
+        lastError_ = kErrorFileNotFound;
         return kInvalidHandleValue;
     }
-    FDeviceOpen = true;
+    deviceOpen_ = true;
     return &DeviceToken;
 }
 
 bool SimulatedPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,
                                         uint32_t inSize, void* outBuffer, uint32_t outSize,
                                         uint32_t* bytesReturned) {
-    if (device != &DeviceToken || !FDeviceOpen) {
-        FLastError = kErrorInvalidHandle;
+    if (device != &DeviceToken || !deviceOpen_) {
+        lastError_ = kErrorInvalidHandle;
         return false;
     }
     const bool write = controlCode == kLptWriteControlCode;
     if (!write && controlCode != kLptReadControlCode) {
-        FLastError = kErrorInvalidFunction;
+        lastError_ = kErrorInvalidFunction;
         return false;
     }
     if (inBuffer == nullptr || inSize % 2 != 0 || (!write && outSize < inSize) ||
         (!write && outBuffer == nullptr)) {
-        FLastError = kErrorInvalidParameter;
+        lastError_ = kErrorInvalidParameter;
         return false;
     }
     // Buffered method: the driver works on a copy of the input and hands back a copy.
@@ -248,54 +248,54 @@ bool SimulatedPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, 
         *bytesReturned = write ? 0 : inSize;
     }
     if (failure != 0) {
-        FLastError = failure;
+        lastError_ = failure;
         return false;
     }
     return true;
 }
 
 bool SimulatedPlatform::CloseHandle(LptHandle handle) {
-    if (handle != &DeviceToken || !FDeviceOpen) {
-        FLastError = kErrorInvalidHandle;
+    if (handle != &DeviceToken || !deviceOpen_) {
+        lastError_ = kErrorInvalidHandle;
         return false;
     }
-    FDeviceOpen = false;
+    deviceOpen_ = false;
     return true;
 }
 
 LptModule SimulatedPlatform::LoadLibraryA(const char* fileName) {
     if (!SameNameIgnoringCase(fileName, kLptServiceLibrary)) {
-        FLastError = kErrorModNotFound;
+        lastError_ = kErrorModNotFound;
         return nullptr;
     }
-    ++FLibraryLoads;
+    ++libraryLoads_;
     return &ModuleToken;
 }
 
 LptProc SimulatedPlatform::GetProcAddress(LptModule module, const char* procName) {
-    if (module == &ModuleToken && FLibraryLoads > 0 && procName != nullptr) {
+    if (module == &ModuleToken && libraryLoads_ > 0 && procName != nullptr) {
         for (const Entry& e : kEntries) {
             if (std::strcmp(e.Name, procName) == 0) {
                 return e.Proc;
             }
         }
     }
-    FLastError = kErrorProcNotFound;
+    lastError_ = kErrorProcNotFound;
     return nullptr;
 }
 
 bool SimulatedPlatform::FreeLibrary(LptModule module) {
-    if (module != &ModuleToken || FLibraryLoads == 0) {
-        FLastError = kErrorInvalidHandle;
+    if (module != &ModuleToken || libraryLoads_ == 0) {
+        lastError_ = kErrorInvalidHandle;
         return false;
     }
-    --FLibraryLoads;
+    --libraryLoads_;
     return true;
 }
 
 bool SimulatedPlatform::IsOpenHandle(LptScHandle handle) const {
-    return (handle == &ManagerToken && FManagerHandles > 0) ||
-           (handle == &ServiceToken && FServiceHandles > 0);
+    return (handle == &ManagerToken && managerHandles_ > 0) ||
+           (handle == &ServiceToken && serviceHandles_ > 0);
 }
 
 LptScHandle SimulatedPlatform::OpenSCManagerA(LptProc entry, const char* /*machineName*/,
@@ -304,7 +304,7 @@ LptScHandle SimulatedPlatform::OpenSCManagerA(LptProc entry, const char* /*machi
     if (!CheckEntry(entry, "OpenSCManagerA")) {
         return nullptr;
     }
-    ++FManagerHandles;
+    ++managerHandles_;
     return &ManagerToken;
 }
 
@@ -318,15 +318,15 @@ LptScHandle SimulatedPlatform::CreateServiceA(
         return nullptr;
     }
     if (manager != &ManagerToken || !IsOpenHandle(manager)) {
-        FLastError = kErrorInvalidHandle;
+        lastError_ = kErrorInvalidHandle;
         return nullptr;
     }
-    if (FServiceRegistered) {
-        FLastError = kErrorServiceExists;
+    if (serviceRegistered_) {
+        lastError_ = kErrorServiceExists;
         return nullptr;
     }
-    FServiceRegistered = true;
-    ++FServiceHandles;
+    serviceRegistered_ = true;
+    ++serviceHandles_;
     return &ServiceToken;
 }
 
@@ -336,14 +336,14 @@ LptScHandle SimulatedPlatform::OpenServiceA(LptProc entry, LptScHandle manager,
         return nullptr;
     }
     if (manager != &ManagerToken || !IsOpenHandle(manager)) {
-        FLastError = kErrorInvalidHandle;
+        lastError_ = kErrorInvalidHandle;
         return nullptr;
     }
-    if (!FServiceRegistered || Text(serviceName) != kLptServiceName) {
-        FLastError = kErrorServiceDoesNotExist;
+    if (!serviceRegistered_ || Text(serviceName) != kLptServiceName) {
+        lastError_ = kErrorServiceDoesNotExist;
         return nullptr;
     }
-    ++FServiceHandles;
+    ++serviceHandles_;
     return &ServiceToken;
 }
 
@@ -353,10 +353,10 @@ bool SimulatedPlatform::StartServiceA(LptProc entry, LptScHandle service, uint32
         return false;
     }
     if (service != &ServiceToken || !IsOpenHandle(service)) {
-        FLastError = kErrorInvalidHandle;
+        lastError_ = kErrorInvalidHandle;
         return false;
     }
-    FDriverRunning = true;
+    driverRunning_ = true;
     return true;
 }
 
@@ -365,10 +365,10 @@ bool SimulatedPlatform::DeleteService(LptProc entry, LptScHandle service) {
         return false;
     }
     if (service != &ServiceToken || !IsOpenHandle(service)) {
-        FLastError = kErrorInvalidHandle;
+        lastError_ = kErrorInvalidHandle;
         return false;
     }
-    FServiceRegistered = false;
+    serviceRegistered_ = false;
     return true;
 }
 
@@ -377,10 +377,10 @@ bool SimulatedPlatform::CloseServiceHandle(LptProc entry, LptScHandle handle) {
         return false;
     }
     if (!IsOpenHandle(handle)) {
-        FLastError = kErrorInvalidHandle;
+        lastError_ = kErrorInvalidHandle;
         return false;
     }
-    --(handle == &ManagerToken ? FManagerHandles : FServiceHandles);
+    --(handle == &ManagerToken ? managerHandles_ : serviceHandles_);
     return true;
 }
 
@@ -400,7 +400,7 @@ SimulatedPlatform::Port* SimulatedPlatform::PortOfAddress(uint16_t address, uint
     for (int i = 0; i < 3; ++i) {
         if (address >= kLptPorts[i].Base && address < kLptPorts[i].Base + 8) {
             offset = static_cast<uint8_t>(address - kLptPorts[i].Base);
-            return &FPorts[i];
+            return &ports_[i];
         }
     }
     return nullptr;
@@ -425,8 +425,8 @@ void SimulatedPlatform::WriteRegister(uint16_t address, uint8_t value, bool /*di
     }
     const uint8_t old = port->Registers[offset];
     port->Registers[offset] = value;
-    if (offset == kLptDataRegister && old != value && FDataChangeListener) {
-        FDataChangeListener(static_cast<uint16_t>(address), old, value);
+    if (offset == kLptDataRegister && old != value && dataChangeListener_) {
+        dataChangeListener_(static_cast<uint16_t>(address), old, value);
     }
 }
 

@@ -29,9 +29,9 @@ class SimulatedPlatform : public LptPlatform {
     // The driver's service: registered with the service manager or not, and running (its
     // device opens) or not. Not registered but running at first, as if started by hand.
     void SetDriverService(bool registered, bool running);
-    bool ServiceRegistered() const { return FServiceRegistered; }
-    bool DeviceOpen() const { return FDeviceOpen; }
-    bool LibraryLoaded() const { return FLibraryLoads > 0; }
+    bool ServiceRegistered() const { return serviceRegistered_; }
+    bool DeviceOpen() const { return deviceOpen_; }
+    bool LibraryLoaded() const { return libraryLoads_ > 0; }
 
     // --- LptPlatform ---
     bool GetVersionExA(LptOsVersionInfo& info) override;
@@ -87,15 +87,15 @@ class SimulatedPlatform : public LptPlatform {
     const Port& PortAt(uint16_t base) const;
     Port* PortOfAddress(uint16_t address, uint8_t& offset);
 
-    bool FServiceRegistered = false;
-    bool FDriverRunning = true;
+    bool serviceRegistered_ = false;
+    bool driverRunning_ = true;
 
-    uint32_t FLastError = 0;
-    bool FDeviceOpen = false;
-    int FLibraryLoads = 0;
-    int FManagerHandles = 0;
-    int FServiceHandles = 0;
+    uint32_t lastError_ = 0;
+    bool deviceOpen_ = false;
+    int libraryLoads_ = 0;
+    int managerHandles_ = 0;
+    int serviceHandles_ = 0;
 
-    std::array<Port, 3> FPorts;
-    std::function<void(uint16_t, uint8_t, uint8_t)> FDataChangeListener;
+    std::array<Port, 3> ports_;
+    std::function<void(uint16_t, uint8_t, uint8_t)> dataChangeListener_;
 };

@@ -4,9 +4,9 @@
 // gpio_relay_line_v1.cpp or gpio_relay_line_v2.cpp.
 
 std::string GpioRelayLine::Key() const {
-    return FChipName + ":" + std::to_string(FOffset);
+    return chipName_ + ":" + std::to_string(offset_);
 }
 
 std::string GpioRelayLine::Description() const {
-    return "GPIO line " + std::to_string(FOffset) + " of " + FChipName;
+    return "GPIO line " + std::to_string(offset_) + " of " + chipName_;
 }

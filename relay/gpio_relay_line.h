@@ -30,7 +30,7 @@ class GpioRelayLine : public RelayBoard {
     int ReadBell(bool& on) override;
 
   private:
-    std::unique_ptr<Handle> FHandle;
-    std::string FChipName;
-    unsigned FOffset;
+    std::unique_ptr<Handle> handle_;
+    std::string chipName_;
+    unsigned offset_;
 };

@@ -17,7 +17,7 @@ struct GpioRelayLine::Handle {
 };
 
 GpioRelayLine::GpioRelayLine(std::unique_ptr<Handle> handle, std::string chipName, unsigned offset)
-    : FHandle(std::move(handle)), FChipName(std::move(chipName)), FOffset(offset) {}
+    : handle_(std::move(handle)), chipName_(std::move(chipName)), offset_(offset) {}
 
 GpioRelayLine::~GpioRelayLine() = default;
 
@@ -41,11 +41,11 @@ std::unique_ptr<GpioRelayLine> GpioRelayLine::Open(const std::string& chip, unsi
 }
 
 int GpioRelayLine::SetBell(bool on) {
-    return gpiod_line_set_value(FHandle->line, on ? 1 : 0) == 0 ? 0 : errno;
+    return gpiod_line_set_value(handle_->line, on ? 1 : 0) == 0 ? 0 : errno;
 }
 
 int GpioRelayLine::ReadBell(bool& on) {
-    const int value = gpiod_line_get_value(FHandle->line);
+    const int value = gpiod_line_get_value(handle_->line);
     if (value < 0) {
         return errno;
     }

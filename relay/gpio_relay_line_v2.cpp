@@ -16,7 +16,7 @@ struct GpioRelayLine::Handle {
 };
 
 GpioRelayLine::GpioRelayLine(std::unique_ptr<Handle> handle, std::string chipName, unsigned offset)
-    : FHandle(std::move(handle)), FChipName(std::move(chipName)), FOffset(offset) {}
+    : handle_(std::move(handle)), chipName_(std::move(chipName)), offset_(offset) {}
 
 GpioRelayLine::~GpioRelayLine() = default;
 
@@ -114,11 +114,11 @@ std::unique_ptr<GpioRelayLine> GpioRelayLine::Open(const std::string& chip, unsi
 
 int GpioRelayLine::SetBell(bool on) {
     const gpiod_line_value value = on ? GPIOD_LINE_VALUE_ACTIVE : GPIOD_LINE_VALUE_INACTIVE;
-    return gpiod_line_request_set_value(FHandle->request, FOffset, value) == 0 ? 0 : errno;
+    return gpiod_line_request_set_value(handle_->request, offset_, value) == 0 ? 0 : errno;
 }
 
 int GpioRelayLine::ReadBell(bool& on) {
-    const gpiod_line_value value = gpiod_line_request_get_value(FHandle->request, FOffset);
+    const gpiod_line_value value = gpiod_line_request_get_value(handle_->request, offset_);
     if (value == GPIOD_LINE_VALUE_ERROR) {
         return errno;
     }

@@ -14,11 +14,11 @@ const std::vector<HidOutputRelayBoard::Model>& HidOutputRelayBoard::Models() {
 HidOutputRelayBoard::HidOutputRelayBoard(std::unique_ptr<HidFeatureDevice> device,
                                          const Model& model, std::string path, int bellChannel,
                                          Reopen reopen)
-    : FDevice(std::move(device)),
-      FModel(model),
-      FPath(std::move(path)),
-      FBellChannel(bellChannel),
-      FReopen(std::move(reopen)) {}
+    : device_(std::move(device)),
+      model_(model),
+      path_(std::move(path)),
+      bellChannel_(bellChannel),
+      reopen_(std::move(reopen)) {}
 
 std::vector<uint8_t> HidOutputRelayBoard::Report(Family family, int channel, bool on) {
     const auto ch = static_cast<uint8_t>(channel);
@@ -30,25 +30,25 @@ std::vector<uint8_t> HidOutputRelayBoard::Report(Family family, int channel, boo
 }
 
 std::string HidOutputRelayBoard::Description() const {
-    return std::string("USB HID relay board ") + FModel.Name + " at " + FPath +
-           ", bell on channel " + std::to_string(FBellChannel) +
+    return std::string("USB HID relay board ") + model_.Name + " at " + path_ +
+           ", bell on channel " + std::to_string(bellChannel_) +
            " (not readable: the port keeps what was written)";
 }
 
 int HidOutputRelayBoard::SetBell(bool on) {
-    const auto report = Report(FModel.Kind, FBellChannel, on);
+    const auto report = Report(model_.Kind, bellChannel_, on);
     const auto send = [&report](HidFeatureDevice& device) {
         return device.WriteOutputReport(report.data(), report.size()) >= 0;
     };
-    if (FDevice != nullptr && send(*FDevice)) {
+    if (device_ != nullptr && send(*device_)) {
         return 0;
     }
-    if (!FReopen) {
+    if (!reopen_) {
         return EIO;
     }
-    FDevice.reset();  // the old handle first: a replugged board may come back at its path
-    FDevice = FReopen(FPath);
-    return FDevice != nullptr && send(*FDevice) ? 0 : EIO;
+    device_.reset();  // the old handle first: a replugged board may come back at its path
+    device_ = reopen_(path_);
+    return device_ != nullptr && send(*device_) ? 0 : EIO;
 }
 
 int HidOutputRelayBoard::ReadBell(bool& /*on*/) {

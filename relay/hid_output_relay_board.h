@@ -33,16 +33,16 @@ class HidOutputRelayBoard : public RelayBoard {
     // The output report, report number 0 first, as hidapi takes it.
     static std::vector<uint8_t> Report(Family family, int channel, bool on);
 
-    std::string Key() const override { return FPath; }
+    std::string Key() const override { return path_; }
     std::string Description() const override;
     int SetBell(bool on) override;
     bool CanReadBack() const override { return false; }
     int ReadBell(bool& on) override;
 
   private:
-    std::unique_ptr<HidFeatureDevice> FDevice;
-    Model FModel;
-    std::string FPath;
-    int FBellChannel;
-    Reopen FReopen;
+    std::unique_ptr<HidFeatureDevice> device_;
+    Model model_;
+    std::string path_;
+    int bellChannel_;
+    Reopen reopen_;
 };

@@ -23,23 +23,23 @@ constexpr size_t kStatesByte = 7;
 // The board as hidapi's hidraw backend opened it.
 class HidapiFeatureDevice : public HidFeatureDevice {
   public:
-    explicit HidapiFeatureDevice(hid_device* device) : FDevice(device) {}
-    ~HidapiFeatureDevice() override { hid_close(FDevice); }
+    explicit HidapiFeatureDevice(hid_device* device) : device_(device) {}
+    ~HidapiFeatureDevice() override { hid_close(device_); }
     HidapiFeatureDevice(const HidapiFeatureDevice&) = delete;
     HidapiFeatureDevice& operator=(const HidapiFeatureDevice&) = delete;
 
     int SendFeatureReport(const uint8_t* data, size_t length) override {
-        return hid_send_feature_report(FDevice, data, length);
+        return hid_send_feature_report(device_, data, length);
     }
     int GetFeatureReport(uint8_t* data, size_t length) override {
-        return hid_get_feature_report(FDevice, data, length);
+        return hid_get_feature_report(device_, data, length);
     }
     int WriteOutputReport(const uint8_t* data, size_t length) override {
-        return hid_write(FDevice, data, length);
+        return hid_write(device_, data, length);
     }
 
   private:
-    hid_device* FDevice;
+    hid_device* device_;
 };
 
 std::string Narrow(const wchar_t* text) {
@@ -54,12 +54,12 @@ std::string Narrow(const wchar_t* text) {
 
 HidRelayBoard::HidRelayBoard(std::unique_ptr<HidFeatureDevice> device, std::string path,
                              int bellChannel, Reopen reopen)
-    : FDevice(std::move(device)),
-      FReopen(std::move(reopen)),
-      FPath(std::move(path)),
-      FFirstPath(FPath),
-      FBellChannel(bellChannel),
-      FSerial(ReadSerial(*FDevice)) {}
+    : device_(std::move(device)),
+      reopen_(std::move(reopen)),
+      path_(std::move(path)),
+      firstPath_(path_),
+      bellChannel_(bellChannel),
+      serial_(ReadSerial(*device_)) {}
 
 std::string HidRelayBoard::ReadSerial(HidFeatureDevice& device) {
     Report report{};
@@ -78,38 +78,38 @@ std::string HidRelayBoard::ReadSerial(HidFeatureDevice& device) {
 
 std::string HidRelayBoard::Key() const {
     // Where the board was at start: a replug moves its path, not its port.
-    return FSerial.empty() || FKeyedByPath ? FFirstPath : FSerial;
+    return serial_.empty() || keyedByPath_ ? firstPath_ : serial_;
 }
 
 std::string HidRelayBoard::Description() const {
-    const std::string serial = FSerial.empty() ? "without serial"
-                               : FKeyedByPath  ? "serial " + FSerial + " (shared: known by path)"
-                                               : "serial " + FSerial;
-    return "USB HID relay board " + serial + " at " + FPath + ", bell on channel " +
-           std::to_string(FBellChannel);
+    const std::string serial = serial_.empty() ? "without serial"
+                               : keyedByPath_  ? "serial " + serial_ + " (shared: known by path)"
+                                               : "serial " + serial_;
+    return "USB HID relay board " + serial + " at " + path_ + ", bell on channel " +
+           std::to_string(bellChannel_);
 }
 
 bool HidRelayBoard::Transfer(const std::function<bool(HidFeatureDevice&)>& transfer) {
-    if (FDevice != nullptr && transfer(*FDevice)) {
+    if (device_ != nullptr && transfer(*device_)) {
         return true;
     }
-    if (!FReopen) {
+    if (!reopen_) {
         return false;
     }
-    FDevice.reset();  // the old handle first: a replugged board may come back at its path
-    std::string path = FPath;
-    FDevice = FReopen(FKeyedByPath ? std::string() : FSerial, path);
-    if (FDevice == nullptr) {
+    device_.reset();  // the old handle first: a replugged board may come back at its path
+    std::string path = path_;
+    device_ = reopen_(keyedByPath_ ? std::string() : serial_, path);
+    if (device_ == nullptr) {
         return false;
     }
-    FPath = path;
-    return transfer(*FDevice);
+    path_ = path;
+    return transfer(*device_);
 }
 
 int HidRelayBoard::SetBell(bool on) {
     Report report{};
     report[1] = on ? kSwitchOn : kSwitchOff;
-    report[2] = static_cast<uint8_t>(FBellChannel);
+    report[2] = static_cast<uint8_t>(bellChannel_);
     const bool sent = Transfer([&report](HidFeatureDevice& device) {
         return device.SendFeatureReport(report.data(), report.size()) >= 0;
     });
@@ -142,11 +142,11 @@ bool HidRelayBoard::ReadReport(HidFeatureDevice& device, Report& report, uint8_t
 int HidRelayBoard::ReadBell(bool& on) {
     Report report{};
     if (!Transfer([this, &report](HidFeatureDevice& device) {
-            return ReadReport(device, report, FReportNumber);
+            return ReadReport(device, report, reportNumber_);
         })) {
         return EIO;
     }
-    on = ((report[1 + kStatesByte] >> (FBellChannel - 1)) & 1) != 0;
+    on = ((report[1 + kStatesByte] >> (bellChannel_ - 1)) & 1) != 0;
     return 0;
 }
 

@@ -41,12 +41,12 @@ class HidRelayBoard : public RelayBoard {
                   Reopen reopen = {});
 
     // The serial the board reported when it was opened; empty when it could not be read.
-    const std::string& Serial() const { return FSerial; }
+    const std::string& Serial() const { return serial_; }
     // From now on placed and found again by its path, as a board without a serial is: for
     // boards that share one.
-    void KeyByPath() { FKeyedByPath = true; }
+    void KeyByPath() { keyedByPath_ = true; }
     // Where the board is now.
-    const std::string& Path() const { return FPath; }
+    const std::string& Path() const { return path_; }
     // The serial in a state report as a device answers it; empty when it gives none.
     static std::string ReadSerial(HidFeatureDevice& device);
 
@@ -67,14 +67,14 @@ class HidRelayBoard : public RelayBoard {
     // A transfer, and once more on the board found again when it fails.
     bool Transfer(const std::function<bool(HidFeatureDevice&)>& transfer);
 
-    std::unique_ptr<HidFeatureDevice> FDevice;
-    Reopen FReopen;
-    std::string FPath;
-    std::string FFirstPath;
-    int FBellChannel;
-    uint8_t FReportNumber = 0;
-    std::string FSerial;
-    bool FKeyedByPath = false;
+    std::unique_ptr<HidFeatureDevice> device_;
+    Reopen reopen_;
+    std::string path_;
+    std::string firstPath_;
+    int bellChannel_;
+    uint8_t reportNumber_ = 0;
+    std::string serial_;
+    bool keyedByPath_ = false;
 };
 
 // Boards that share a serial cannot be told apart by it: each is then keyed by its path, and

@@ -55,15 +55,15 @@ std::string NameOf(const ModbusTarget& target) {
 }  // namespace
 
 ModbusRelayBoard::ModbusRelayBoard(modbus_t* context, const ModbusTarget& target, int bellChannel)
-    : FContext(context), FTcp(target.Tcp), FName(NameOf(target)), FBellChannel(bellChannel) {
-    modbus_set_slave(FContext, target.Unit);
-    modbus_set_response_timeout(FContext, 0, kResponseMilliseconds * 1000);
-    modbus_set_byte_timeout(FContext, 0, kByteMilliseconds * 1000);
+    : context_(context), tcp_(target.Tcp), name_(NameOf(target)), bellChannel_(bellChannel) {
+    modbus_set_slave(context_, target.Unit);
+    modbus_set_response_timeout(context_, 0, kResponseMilliseconds * 1000);
+    modbus_set_byte_timeout(context_, 0, kByteMilliseconds * 1000);
 }
 
 ModbusRelayBoard::~ModbusRelayBoard() {
-    modbus_close(FContext);
-    modbus_free(FContext);
+    modbus_close(context_);
+    modbus_free(context_);
 }
 
 std::unique_ptr<ModbusRelayBoard> ModbusRelayBoard::Open(const ModbusTarget& target,
@@ -87,9 +87,9 @@ std::unique_ptr<ModbusRelayBoard> ModbusRelayBoard::Open(const ModbusTarget& tar
     bool on = false;
     const int error = board->ReadBell(on);
     if (error == EPROTO) {
-        problem = board->FName + " refuses coil " + std::to_string(bellChannel - 1);
+        problem = board->name_ + " refuses coil " + std::to_string(bellChannel - 1);
     } else if (error != 0) {
-        problem = board->FName + " does not answer yet: " + modbus_strerror(error);
+        problem = board->name_ + " does not answer yet: " + modbus_strerror(error);
     } else {
         problem.clear();
     }
@@ -97,21 +97,21 @@ std::unique_ptr<ModbusRelayBoard> ModbusRelayBoard::Open(const ModbusTarget& tar
 }
 
 std::string ModbusRelayBoard::Description() const {
-    return std::string("Modbus ") + (FTcp ? "TCP" : "RTU") + " relay board " + FName +
-           ", bell on channel " + std::to_string(FBellChannel) + " (coil " +
-           std::to_string(FBellChannel - 1) + ")";
+    return std::string("Modbus ") + (tcp_ ? "TCP" : "RTU") + " relay board " + name_ +
+           ", bell on channel " + std::to_string(bellChannel_) + " (coil " +
+           std::to_string(bellChannel_ - 1) + ")";
 }
 
 int ModbusRelayBoard::Connect() {
-    modbus_close(FContext);
-    FConnected = modbus_connect(FContext) == 0;
-    return FConnected ? 0 : errno;
+    modbus_close(context_);
+    connected_ = modbus_connect(context_) == 0;
+    return connected_ ? 0 : errno;
 }
 
 template <class Request>
 int ModbusRelayBoard::Call(const Request& request) {
     bool fresh = false;
-    if (!FConnected) {
+    if (!connected_) {
         const int error = Connect();
         if (error != 0) {
             return error;
@@ -127,9 +127,9 @@ int ModbusRelayBoard::Call(const Request& request) {
     }
     // No answer in time, or a broken line: the next call starts on a clean connection, so
     // that a late answer is not taken for the next one's, nor a half-sent request glued to it.
-    modbus_flush(FContext);
-    modbus_close(FContext);
-    FConnected = false;
+    modbus_flush(context_);
+    modbus_close(context_);
+    connected_ = false;
     if (error == ETIMEDOUT || fresh || Connect() != 0) {
         return error;
     }
@@ -138,20 +138,20 @@ int ModbusRelayBoard::Call(const Request& request) {
     }
     error = errno;
     if (error < MODBUS_ENOBASE) {
-        modbus_close(FContext);
-        FConnected = false;
+        modbus_close(context_);
+        connected_ = false;
     }
     return AsErrno(error);
 }
 
 int ModbusRelayBoard::SetBell(bool on) {
-    return Call([this, on] { return modbus_write_bit(FContext, FBellChannel - 1, on ? 1 : 0); });
+    return Call([this, on] { return modbus_write_bit(context_, bellChannel_ - 1, on ? 1 : 0); });
 }
 
 int ModbusRelayBoard::ReadBell(bool& on) {
     uint8_t coil = 0;
     const int error =
-        Call([this, &coil] { return modbus_read_bits(FContext, FBellChannel - 1, 1, &coil); });
+        Call([this, &coil] { return modbus_read_bits(context_, bellChannel_ - 1, 1, &coil); });
     if (error == 0) {
         on = coil != 0;
     }

@@ -29,7 +29,7 @@ class ModbusRelayBoard : public RelayBoard {
     static std::unique_ptr<ModbusRelayBoard> Open(const ModbusTarget& target, int bellChannel,
                                                   std::string& problem);
 
-    std::string Key() const override { return FName; }
+    std::string Key() const override { return name_; }
     std::string Description() const override;
     int SetBell(bool on) override;
     bool CanReadBack() const override { return true; }
@@ -40,11 +40,11 @@ class ModbusRelayBoard : public RelayBoard {
     int Call(const Request& request);
     int Connect();
 
-    modbus_t* FContext;
-    bool FConnected = false;
-    bool FTcp;
-    std::string FName;
-    int FBellChannel;
+    modbus_t* context_;
+    bool connected_ = false;
+    bool tcp_;
+    std::string name_;
+    int bellChannel_;
 };
 
 // The boards relay.conf names; those that cannot be used are named in problems.

@@ -35,26 +35,27 @@ RelayPlatform::RelayPlatform(std::vector<std::unique_ptr<RelayBoard>> boards) {
     std::stable_sort(boards.begin(), boards.end(),
                      [](const auto& a, const auto& b) { return a->Key() < b->Key(); });
     for (size_t i = 0; i < boards.size(); ++i) {
-        if (i < FPorts.size()) {
-            FPorts[i].Board = std::move(boards[i]);
+        if (i < ports_.size()) {
+            ports_[i].Board = std::move(boards[i]);
         } else {
-            FUnused.push_back(std::move(boards[i]));
+            unused_.push_back(std::move(boards[i]));
         }
     }
 }
 
 RelayBoard* RelayPlatform::BoardAt(int index) const {
-    return index >= 0 && index < 3 ? FPorts[index].Board.get() : nullptr;
+    return index >= 0 && index < 3 ? ports_[index].Board.get() : nullptr;
 }
 
 std::vector<std::string> RelayPlatform::Assignment() const {
     std::vector<std::string> lines;
     for (int i = 0; i < 3; ++i) {
-        if (FPorts[i].Board != nullptr) {
-            lines.push_back(std::string(kLptPorts[i].Label) + ": " + FPorts[i].Board->Description());
+        if (ports_[i].Board != nullptr) {
+            lines.push_back(std::string(kLptPorts[i].Label) + ": " +
+                            ports_[i].Board->Description());
         }
     }
-    for (const auto& board : FUnused) {
+    for (const auto& board : unused_) {
         lines.push_back("not used (three ports at most): " + board->Description());
     }
     return lines;
@@ -65,28 +66,28 @@ bool RelayPlatform::GetVersionExA(LptOsVersionInfo& info) {
 }
 
 void RelayPlatform::SetLastError(uint32_t code) {
-    FLastError = code;
+    lastError_ = code;
 }
 
 uint32_t RelayPlatform::GetLastError() {
-    return FLastError;
+    return lastError_;
 }
 
 LptHandle RelayPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*/,
                                      uint32_t /*shareMode*/, uint32_t /*creationDisposition*/,
                                      uint32_t /*flagsAndAttributes*/) {
-    const bool anyBoard = std::any_of(FPorts.begin(), FPorts.end(),
+    const bool anyBoard = std::any_of(ports_.begin(), ports_.end(),
                                       [](const Port& port) { return port.Board != nullptr; });
     if (name == nullptr || std::strcmp(name, kLptDevicePath) != 0 || !anyBoard) {
         SetLastError(ENOENT);
         return kInvalidHandleValue;
     }
-    ++FOpenHandles;
+    ++openHandles_;
     return &DeviceToken;
 }
 
 int RelayPlatform::AccessRegister(uint8_t addressByte, uint8_t& value, bool write) {
-    Port& port = FPorts[PortIndex(addressByte)];
+    Port& port = ports_[PortIndex(addressByte)];
     if (port.Board == nullptr) {
         if (!write) {
             value = kReadOfAbsentPort;
@@ -130,7 +131,7 @@ int RelayPlatform::SwitchBell(Port& port) {
 
 void RelayPlatform::Retry() {
     using Clock = std::chrono::steady_clock;
-    for (Port& port : FPorts) {
+    for (Port& port : ports_) {
         const auto start = Clock::now();
         if (port.Board == nullptr || !port.Unsent || start < port.NextRetry) {
             continue;
@@ -169,7 +170,7 @@ int RelayPlatform::ReadData(Port& port, uint8_t& value) {
 bool RelayPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,
                                     uint32_t inSize, void* outBuffer, uint32_t outSize,
                                     uint32_t* bytesReturned) {
-    if (device != &DeviceToken || FOpenHandles == 0) {
+    if (device != &DeviceToken || openHandles_ == 0) {
         SetLastError(EBADF);
         return false;
     }
@@ -180,11 +181,11 @@ bool RelayPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void
 }
 
 bool RelayPlatform::CloseHandle(LptHandle handle) {
-    if (handle != &DeviceToken || FOpenHandles == 0) {
+    if (handle != &DeviceToken || openHandles_ == 0) {
         SetLastError(EBADF);
         return false;
     }
-    --FOpenHandles;
+    --openHandles_;
     return true;
 }
 

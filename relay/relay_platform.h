@@ -68,8 +68,8 @@ class RelayPlatform : public ServicelessPlatform {
     static int ReadData(Port& port, uint8_t& value);
     static int SwitchBell(Port& port);
 
-    std::array<Port, 3> FPorts;
-    std::vector<std::unique_ptr<RelayBoard>> FUnused;
-    uint32_t FLastError = 0;
-    int FOpenHandles = 0;
+    std::array<Port, 3> ports_;
+    std::vector<std::unique_ptr<RelayBoard>> unused_;
+    uint32_t lastError_ = 0;
+    int openHandles_ = 0;
 };

@@ -18,7 +18,7 @@ class SerialLine {
     // Opens and sets up the line at path, closing any line open before; 0 or the error.
     int Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return FHandle != kClosed; }
+    bool IsOpen() const { return handle_ != kClosed; }
     // 0 once every byte is taken; ETIMEDOUT when the line did not take them in time, and
     // what was left is dropped, so that no half command reaches the board glued to the next.
     int Send(const uint8_t* bytes, size_t count, std::chrono::milliseconds bound);
@@ -30,5 +30,5 @@ class SerialLine {
   private:
     static constexpr std::intptr_t kClosed = -1;
     // A descriptor or a Windows handle, whichever the system has.
-    std::intptr_t FHandle = kClosed;
+    std::intptr_t handle_ = kClosed;
 };

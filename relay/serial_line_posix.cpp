@@ -24,8 +24,8 @@ SerialLine::~SerialLine() {
 
 void SerialLine::Close() {
     if (IsOpen()) {
-        close(static_cast<int>(FHandle));
-        FHandle = kClosed;
+        close(static_cast<int>(handle_));
+        handle_ = kClosed;
     }
 }
 
@@ -53,7 +53,7 @@ int SerialLine::Open(const std::string& path) {
         close(fd);
         return error;
     }
-    FHandle = fd;
+    handle_ = fd;
     return 0;
 }
 
@@ -61,7 +61,7 @@ int SerialLine::Send(const uint8_t* bytes, size_t count, std::chrono::millisecon
     if (!IsOpen()) {
         return EBADF;
     }
-    const int fd = static_cast<int>(FHandle);
+    const int fd = static_cast<int>(handle_);
     const auto deadline = Clock::now() + bound;
     size_t sent = 0;
     while (sent < count) {
@@ -88,7 +88,7 @@ int SerialLine::Send(const uint8_t* bytes, size_t count, std::chrono::millisecon
 
 void SerialLine::DropInput() {
     if (IsOpen()) {
-        tcflush(static_cast<int>(FHandle), TCIFLUSH);
+        tcflush(static_cast<int>(handle_), TCIFLUSH);
     }
 }
 
@@ -96,7 +96,7 @@ bool SerialLine::ReadByte(uint8_t& byte, std::chrono::milliseconds wait) {
     if (!IsOpen() || wait.count() <= 0) {
         return false;
     }
-    const int fd = static_cast<int>(FHandle);
+    const int fd = static_cast<int>(handle_);
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, static_cast<int>(wait.count())) == 1 && read(fd, &byte, 1) == 1;
 }

@@ -55,8 +55,8 @@ SerialLine::~SerialLine() {
 
 void SerialLine::Close() {
     if (IsOpen()) {
-        CloseHandle(AsHandle(FHandle));
-        FHandle = kClosed;
+        CloseHandle(AsHandle(handle_));
+        handle_ = kClosed;
     }
 }
 
@@ -93,7 +93,7 @@ int SerialLine::Open(const std::string& path) {
         CloseHandle(line);
         return error;
     }
-    FHandle = reinterpret_cast<std::intptr_t>(line);
+    handle_ = reinterpret_cast<std::intptr_t>(line);
     return 0;
 }
 
@@ -101,7 +101,7 @@ int SerialLine::Send(const uint8_t* bytes, size_t count, std::chrono::millisecon
     if (!IsOpen()) {
         return EBADF;
     }
-    const HANDLE line = AsHandle(FHandle);
+    const HANDLE line = AsHandle(handle_);
     if (!SetTimeouts(line, 1, Milliseconds(bound))) {
         return ErrnoOf(GetLastError());
     }
@@ -121,7 +121,7 @@ int SerialLine::Send(const uint8_t* bytes, size_t count, std::chrono::millisecon
 
 void SerialLine::DropInput() {
     if (IsOpen()) {
-        PurgeComm(AsHandle(FHandle), PURGE_RXABORT | PURGE_RXCLEAR);
+        PurgeComm(AsHandle(handle_), PURGE_RXABORT | PURGE_RXCLEAR);
     }
 }
 
@@ -129,7 +129,7 @@ bool SerialLine::ReadByte(uint8_t& byte, std::chrono::milliseconds wait) {
     if (!IsOpen() || wait.count() <= 0) {
         return false;
     }
-    const HANDLE line = AsHandle(FHandle);
+    const HANDLE line = AsHandle(handle_);
     DWORD read = 0;
     return SetTimeouts(line, Milliseconds(wait), 1) &&
            ReadFile(line, &byte, 1, &read, nullptr) != 0 && read == 1;

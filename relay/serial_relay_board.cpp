@@ -22,23 +22,23 @@ constexpr size_t kMaxChannels = 8;
 }  // namespace
 
 SerialRelayBoard::SerialRelayBoard(std::string path, int bellChannel)
-    : FPath(std::move(path)), FBellChannel(bellChannel) {}
+    : path_(std::move(path)), bellChannel_(bellChannel) {}
 
 std::unique_ptr<SerialRelayBoard> SerialRelayBoard::Open(const std::string& path, int bellChannel,
                                                          int& error) {
     auto board = std::make_unique<SerialRelayBoard>(path, bellChannel);
-    error = board->FLine.Open(path);
+    error = board->line_.Open(path);
     if (error != 0) {
         return nullptr;
     }
-    board->FChannels = static_cast<int>(board->QueryStates(0).size());
+    board->channels_ = static_cast<int>(board->QueryStates(0).size());
     return board;
 }
 
 std::vector<uint8_t> SerialRelayBoard::QueryStates(size_t expected) {
     std::vector<uint8_t> states;
-    FLine.DropInput();  // nothing stale may pass for the answer
-    if (FLine.Send(&kStatusQuery, 1, kSendBound) != 0) {
+    line_.DropInput();  // nothing stale may pass for the answer
+    if (line_.Send(&kStatusQuery, 1, kSendBound) != 0) {
         return states;
     }
     const auto deadline = Clock::now() + kAnswerBound;
@@ -48,7 +48,7 @@ std::vector<uint8_t> SerialRelayBoard::QueryStates(size_t expected) {
             wait = std::min(wait, kAnswerGap);
         }
         uint8_t byte = 0;
-        if (!FLine.ReadByte(byte, wait)) {
+        if (!line_.ReadByte(byte, wait)) {
             break;
         }
         // Anything else is no answer to the query, and must not pass for a relay's state.
@@ -67,38 +67,38 @@ std::array<uint8_t, 4> SerialRelayBoard::Command(int channel, bool on) {
 }
 
 std::string SerialRelayBoard::Description() const {
-    return "USB-serial relay board at " + FPath + ", bell on channel " +
-           std::to_string(FBellChannel) +
-           (CanReadBack() ? " (" + std::to_string(FChannels) + " channels, read back)"
+    return "USB-serial relay board at " + path_ + ", bell on channel " +
+           std::to_string(bellChannel_) +
+           (CanReadBack() ? " (" + std::to_string(channels_) + " channels, read back)"
                           : " (not readable: the port keeps what was written)");
 }
 
 int SerialRelayBoard::SetBell(bool on) {
-    const auto command = Command(FBellChannel, on);
-    const int error = FLine.Send(command.data(), command.size(), kSendBound);
+    const auto command = Command(bellChannel_, on);
+    const int error = line_.Send(command.data(), command.size(), kSendBound);
     // A stalled line is still there: opening it again would only double the wait.
     if (error == 0 || error == ETIMEDOUT) {
         return error;
     }
     // Unplugged, perhaps plugged in again: a path in /dev/serial/by-id, or the COM port's
     // name, leads to it anew.
-    const int openError = FLine.Open(FPath);
+    const int openError = line_.Open(path_);
     // Not there at all tells more than the dead handle's error.
-    return openError != 0 ? openError : FLine.Send(command.data(), command.size(), kSendBound);
+    return openError != 0 ? openError : line_.Send(command.data(), command.size(), kSendBound);
 }
 
 int SerialRelayBoard::ReadBell(bool& on) {
     if (!CanReadBack()) {
         return ENOTSUP;
     }
-    if (!FLine.IsOpen()) {
+    if (!line_.IsOpen()) {
         return EIO;
     }
-    const auto states = QueryStates(static_cast<size_t>(FChannels));
+    const auto states = QueryStates(static_cast<size_t>(channels_));
     if (states.empty()) {
         return ETIMEDOUT;
     }
-    on = states[static_cast<size_t>(FBellChannel) - 1] != 0;
+    on = states[static_cast<size_t>(bellChannel_) - 1] != 0;
     return 0;
 }
 

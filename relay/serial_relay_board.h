@@ -27,20 +27,20 @@ class SerialRelayBoard : public RelayBoard {
                                                   int& error);
     static std::array<uint8_t, 4> Command(int channel, bool on);
 
-    std::string Key() const override { return FPath; }
+    std::string Key() const override { return path_; }
     std::string Description() const override;
     int SetBell(bool on) override;
-    bool CanReadBack() const override { return FChannels >= FBellChannel; }
+    bool CanReadBack() const override { return channels_ >= bellChannel_; }
     int ReadBell(bool& on) override;
 
   private:
     // The answer to the status query: at most 8 bytes, each 0 or 1; empty when none came.
     std::vector<uint8_t> QueryStates(size_t expected);
 
-    SerialLine FLine;  // closed after a failure that a new open could not mend
-    std::string FPath;
-    int FBellChannel;
-    int FChannels = 0;  // how many the status query reports; 0: it is not answered
+    SerialLine line_;  // closed after a failure that a new open could not mend
+    std::string path_;
+    int bellChannel_;
+    int channels_ = 0;  // how many the status query reports; 0: it is not answered
 };
 
 // The boards at the given terminals; those that do not open are named in problems.

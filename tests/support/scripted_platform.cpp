@@ -34,24 +34,24 @@ std::string Pointer(const void* pointer) {
 }  // namespace
 
 void ScriptedPlatform::SetFamily(bool nt) {
-    FNT = nt;
+    nt_ = nt;
 }
 
 void ScriptedPlatform::SetDeviceAtFirstOpen(bool present) {
-    FDeviceAtFirstOpen = present;
+    deviceAtFirstOpen_ = present;
 }
 
 void ScriptedPlatform::SetDeviceAtSecondOpen(bool present, uint32_t errorCode) {
-    FDeviceAtSecondOpen = present;
-    FSecondOpenError = errorCode;
+    deviceAtSecondOpen_ = present;
+    secondOpenError_ = errorCode;
 }
 
 void ScriptedPlatform::SetAdvApiLoadable(bool loadable) {
-    FAdvApiLoadable = loadable;
+    advApiLoadable_ = loadable;
 }
 
 void ScriptedPlatform::SetServiceManagerRefused(bool refused) {
-    FServiceManagerRefused = refused;
+    serviceManagerRefused_ = refused;
 }
 
 void ScriptedPlatform::SetServiceRegistered(bool registered) {
@@ -60,38 +60,38 @@ void ScriptedPlatform::SetServiceRegistered(bool registered) {
 }
 
 void ScriptedPlatform::SetServiceCreateFails(bool fails) {
-    FServiceCreateFails = fails;
+    serviceCreateFails_ = fails;
 }
 
 void ScriptedPlatform::SetStartFails(bool fails, uint32_t errorCode) {
-    FStartFails = fails;
-    FStartError = errorCode;
+    startFails_ = fails;
+    startError_ = errorCode;
 }
 
 void ScriptedPlatform::SetModuleFileName(std::string fileName) {
-    FModuleFileName = std::move(fileName);
+    moduleFileName_ = std::move(fileName);
 }
 
 void ScriptedPlatform::SetPortPresent(uint16_t base, uint8_t data, uint8_t status,
                                       uint8_t control) {
     SimulatedPlatform::SetPortPresent(base, data, status, control);
     for (uint16_t address = base; address < base + 8; ++address) {
-        FScriptedReads.erase(address);
-        FFailingRegisters.erase(address);
+        scriptedReads_.erase(address);
+        failingRegisters_.erase(address);
     }
 }
 
 void ScriptedPlatform::SetRegisterRead(uint16_t address, uint8_t value) {
-    FScriptedReads[address] = value;
+    scriptedReads_[address] = value;
 }
 
 void ScriptedPlatform::SetRegisterFails(uint16_t address, uint32_t errorCode) {
-    FFailingRegisters[address] = errorCode;
+    failingRegisters_[address] = errorCode;
 }
 
 std::vector<std::string> ScriptedPlatform::CallNames() const {
     std::vector<std::string> names;
-    for (const RecordedCall& call : FCalls) {
+    for (const RecordedCall& call : calls_) {
         if (call.CallKind == RecordedCall::Kind::System ||
             call.CallKind == RecordedCall::Kind::DeviceControl) {
             names.push_back(call.Name);
@@ -108,7 +108,7 @@ std::string ScriptedPlatform::RegisterAccessText(bool write, uint16_t address, u
 
 std::vector<std::string> ScriptedPlatform::RegisterTrace() const {
     std::vector<std::string> trace;
-    for (const RecordedCall& call : FCalls) {
+    for (const RecordedCall& call : calls_) {
         if (call.CallKind == RecordedCall::Kind::RegisterRead ||
             call.CallKind == RecordedCall::Kind::RegisterWrite) {
             trace.push_back(RegisterAccessText(call.CallKind == RecordedCall::Kind::RegisterWrite,
@@ -122,12 +122,12 @@ RecordedCall& ScriptedPlatform::Record(std::string name, std::vector<std::string
     RecordedCall call;
     call.Name = std::move(name);
     call.Arguments = std::move(arguments);
-    if (FCalls.size() >= kRecordLimit) {
-        FCalls.erase(FCalls.begin(),
-                     FCalls.begin() + static_cast<std::ptrdiff_t>(FCalls.size() / 2));
+    if (calls_.size() >= kRecordLimit) {
+        calls_.erase(calls_.begin(),
+                     calls_.begin() + static_cast<std::ptrdiff_t>(calls_.size() / 2));
     }
-    FCalls.push_back(std::move(call));
-    return FCalls.back();
+    calls_.push_back(std::move(call));
+    return calls_.back();
 }
 
 bool ScriptedPlatform::GetVersionExA(LptOsVersionInfo& info) {
@@ -135,7 +135,7 @@ bool ScriptedPlatform::GetVersionExA(LptOsVersionInfo& info) {
     if (!SimulatedPlatform::GetVersionExA(info)) {
         return false;
     }
-    if (!FNT) {
+    if (!nt_) {
         info.MajorVersion = 4;
         info.MinorVersion = 10;
         info.BuildNumber = 2222;
@@ -160,11 +160,11 @@ LptHandle ScriptedPlatform::CreateFileA(const char* name, uint32_t desiredAccess
     Record("CreateFileA", {Text(name), Hex(desiredAccess), Hex(shareMode), Hex(creationDisposition),
                            Hex(flagsAndAttributes)});
     if (name != nullptr && std::strcmp(name, kLptDevicePath) == 0) {
-        ++FDeviceOpens;
-        const bool present = FDeviceOpens == 1 ? FDeviceAtFirstOpen : FDeviceAtSecondOpen;
+        ++deviceOpens_;
+        const bool present = deviceOpens_ == 1 ? deviceAtFirstOpen_ : deviceAtSecondOpen_;
         if (!present) {
-            SimulatedPlatform::SetLastError(FDeviceOpens == 1 ? kErrorFileNotFound
-                                                              : FSecondOpenError);
+            SimulatedPlatform::SetLastError(deviceOpens_ == 1 ? kErrorFileNotFound
+                                                              : secondOpenError_);
             return kInvalidHandleValue;
         }
     }
@@ -195,7 +195,7 @@ bool ScriptedPlatform::CloseHandle(LptHandle handle) {
 
 LptModule ScriptedPlatform::LoadLibraryA(const char* fileName) {
     Record("LoadLibraryA", {Text(fileName)});
-    if (!FAdvApiLoadable) {
+    if (!advApiLoadable_) {
         SimulatedPlatform::SetLastError(kErrorModNotFound);
         return nullptr;
     }
@@ -217,7 +217,7 @@ LptScHandle ScriptedPlatform::OpenSCManagerA(LptProc entry, const char* machineN
     Record("OpenSCManagerA",
            {EntryName(entry), Text(machineName), Text(databaseName), Hex(desiredAccess)});
     // A wrong entry point is still the machine's to answer.
-    if (FServiceManagerRefused && EntryName(entry) == "OpenSCManagerA") {
+    if (serviceManagerRefused_ && EntryName(entry) == "OpenSCManagerA") {
         SimulatedPlatform::SetLastError(kErrorAccessDenied);
         return nullptr;
     }
@@ -236,7 +236,7 @@ LptScHandle ScriptedPlatform::CreateServiceA(LptProc entry, LptScHandle manager,
             Hex(desiredAccess), Hex(serviceType), Hex(startType), Hex(errorControl),
             Text(binaryPathName), Text(loadOrderGroup), Pointer(tagId), Text(dependencies),
             Text(serviceStartName), Text(password)});
-    if (FServiceCreateFails && EntryName(entry) == "CreateServiceA" &&
+    if (serviceCreateFails_ && EntryName(entry) == "CreateServiceA" &&
         HandleName(manager) == "manager" && IsOpenHandle(manager) && !ServiceRegistered()) {
         SimulatedPlatform::SetLastError(kErrorAccessDenied);
         return nullptr;
@@ -258,9 +258,9 @@ bool ScriptedPlatform::StartServiceA(LptProc entry, LptScHandle service, uint32_
                                      const char** argVector) {
     Record("StartServiceA", {EntryName(entry), HandleName(service), Hex(argCount),
                              argVector == nullptr ? "null" : Text(argVector[0])});
-    if (FStartFails && EntryName(entry) == "StartServiceA" && HandleName(service) == "service" &&
+    if (startFails_ && EntryName(entry) == "StartServiceA" && HandleName(service) == "service" &&
         IsOpenHandle(service)) {
-        SimulatedPlatform::SetLastError(FStartError);
+        SimulatedPlatform::SetLastError(startError_);
         return false;
     }
     return SimulatedPlatform::StartServiceA(entry, service, argCount, argVector);
@@ -278,12 +278,12 @@ bool ScriptedPlatform::CloseServiceHandle(LptProc entry, LptScHandle handle) {
 
 std::string ScriptedPlatform::ModuleFileName() {
     Record("ModuleFileName", {});
-    return FModuleFileName;
+    return moduleFileName_;
 }
 
 uint8_t ScriptedPlatform::ReadRegister(uint16_t address, bool direct) {
-    const auto scripted = FScriptedReads.find(address);
-    const uint8_t value = scripted != FScriptedReads.end()
+    const auto scripted = scriptedReads_.find(address);
+    const uint8_t value = scripted != scriptedReads_.end()
                               ? scripted->second
                               : SimulatedPlatform::ReadRegister(address, direct);
     RecordedCall& call = Record(direct ? "PortIn" : "driver", {Hex(address), Hex(value)});
@@ -302,6 +302,6 @@ void ScriptedPlatform::WriteRegister(uint16_t address, uint8_t value, bool direc
 }
 
 uint32_t ScriptedPlatform::DriverAccessError(uint16_t address) {
-    const auto failing = FFailingRegisters.find(address);
-    return failing != FFailingRegisters.end() ? failing->second : 0;
+    const auto failing = failingRegisters_.find(address);
+    return failing != failingRegisters_.end() ? failing->second : 0;
 }

@@ -59,8 +59,8 @@ class ScriptedPlatform : public SimulatedPlatform {
     void SetRegisterFails(uint16_t address, uint32_t errorCode);
 
     // --- the record ---
-    const std::vector<RecordedCall>& Calls() const { return FCalls; }
-    void ClearCalls() { FCalls.clear(); }
+    const std::vector<RecordedCall>& Calls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
     // The names of the calls other than register accesses, in order.
     std::vector<std::string> CallNames() const;
     // The register accesses in order, as "R 378 55" (read 0x55 at 0x378) or "W 27A 0C".
@@ -103,19 +103,19 @@ class ScriptedPlatform : public SimulatedPlatform {
   private:
     RecordedCall& Record(std::string name, std::vector<std::string> arguments);
 
-    bool FNT = true;
-    bool FDeviceAtFirstOpen = true;
-    bool FDeviceAtSecondOpen = true;
-    uint32_t FSecondOpenError = 2;
-    bool FAdvApiLoadable = true;
-    bool FServiceManagerRefused = false;
-    bool FServiceCreateFails = false;
-    bool FStartFails = false;
-    uint32_t FStartError = 2;
-    std::string FModuleFileName = "C:\\Zvonar\\zvonar.exe";
-    int FDeviceOpens = 0;
+    bool nt_ = true;
+    bool deviceAtFirstOpen_ = true;
+    bool deviceAtSecondOpen_ = true;
+    uint32_t secondOpenError_ = 2;
+    bool advApiLoadable_ = true;
+    bool serviceManagerRefused_ = false;
+    bool serviceCreateFails_ = false;
+    bool startFails_ = false;
+    uint32_t startError_ = 2;
+    std::string moduleFileName_ = "C:\\Zvonar\\zvonar.exe";
+    int deviceOpens_ = 0;
 
-    std::map<uint16_t, uint8_t> FScriptedReads;
-    std::map<uint16_t, uint32_t> FFailingRegisters;
-    std::vector<RecordedCall> FCalls;
+    std::map<uint16_t, uint8_t> scriptedReads_;
+    std::map<uint16_t, uint32_t> failingRegisters_;
+    std::vector<RecordedCall> calls_;
 };

@@ -548,7 +548,7 @@ class AlteredDriver : public ScriptedPlatform {
     bool DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer, uint32_t inSize,
                          void* outBuffer, uint32_t outSize, uint32_t* bytesReturned) override {
         const bool ok = ScriptedPlatform::DeviceIoControl(device, controlCode, inBuffer, inSize,
-                                                           outBuffer, outSize, bytesReturned);
+                                                          outBuffer, outSize, bytesReturned);
         if (LeftData && controlCode == kLptReadControlCode) {
             for (uint32_t i = 1; i < outSize; i += 2) {
                 static_cast<uint8_t*>(outBuffer)[i] = *LeftData;

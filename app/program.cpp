@@ -37,7 +37,8 @@ int RunProgram(int argc, char** argv, LptPlatform& platform, const TClock& clock
     TApplication application(dialogs, clock, TimeFormatFromLocale(),
                              ApplicationTitleFor(QCoreApplication::applicationFilePath()));
     // Before the first box: a shutdown while the start-up waits in one must end the program.
-    const TEndWatcher endWatcher(application);
+    const TEndWatcher endWatcher(
+        [&application] { application.Guard([&application] { application.EndFromSystem(); }); });
     try {
         InstallFontSubstitutes();
         InstallClassicStyle();

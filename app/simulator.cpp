@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "clock.h"
+#include "lpt_constants.h"
 #include "port_monitor.h"
 #include "program.h"
 #include "simulated_platform.h"
@@ -12,24 +13,20 @@
 namespace {
 
 const char* PortLabel(uint16_t base) {
-    switch (base) {
-        case 0x3BC:
-            return "$3BC";
-        case 0x378:
-            return "$378";
-        default:
-            return "$278";
+    for (const LptPort& port : kLptPorts) {
+        if (port.Base == base) {
+            return port.Label;
+        }
     }
+    return kLptPorts[2].Label;
 }
 
 }  // namespace
 
 int RunSimulator(int argc, char** argv, const TClock& clock) {
     SimulatedPlatform platform;
-    // It runs for days: the printed changes and the window are its whole record.
-    platform.SetRecordLimit(0);
-    for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
-        platform.SetPortPresent(base, 0x00);
+    for (const LptPort& port : kLptPorts) {
+        platform.SetPortPresent(port.Base, 0x00);
     }
     TPortMonitor* monitor = nullptr;
     platform.SetDataChangeListener(
@@ -47,8 +44,8 @@ int RunSimulator(int argc, char** argv, const TClock& clock) {
     return RunProgram(argc, argv, platform, clock, [&monitor, &platform](TForm1& form) {
         // A window of its own, destroyed with the main window.
         monitor = new TPortMonitor(&form);
-        for (const uint16_t base : {0x3BC, 0x378, 0x278}) {
-            monitor->ShowDataRegister(base, platform.DataRegister(base));
+        for (const LptPort& port : kLptPorts) {
+            monitor->ShowDataRegister(port.Base, platform.DataRegister(port.Base));
         }
         monitor->move(920, 72);
         monitor->show();

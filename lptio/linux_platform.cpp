@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "linux_host_calls.h"
+#include "linux_real_system_calls.h"
 #include "lpt_constants.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr int64_t kClaimPollMs = 10;
 
 int PortIndex(uint16_t base) {
     for (int i = 0; i < 3; ++i) {
-        if (kLptBases[i] == base) {
+        if (kLptPorts[i].Base == base) {
             return i;
         }
     }
@@ -49,12 +49,12 @@ int ParportNumber(const std::string& name) {
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(LinuxSystemCalls& calls, std::string root)
-    : Calls(calls), Root(std::move(root)) {}
+    : calls_(calls), root_(std::move(root)) {}
 
-LinuxPlatform::LinuxPlatform() : LinuxPlatform(LinuxHostCalls::Instance()) {}
+LinuxPlatform::LinuxPlatform() : LinuxPlatform(LinuxRealSystemCalls::Instance()) {}
 
 LinuxPlatform::~LinuxPlatform() {
-    for (const auto& device : FDevices) {
+    for (const auto& device : devices_) {
         CloseDevice(*device);
     }
 }
@@ -64,16 +64,16 @@ bool LinuxPlatform::GetVersionExA(LptOsVersionInfo& info) {
     return AnswerVersion(info, [this] {
         // ioperm is granted to the calling thread only (and to its later children); the
         // connection runs on one thread.
-        if (!FIopermTried) {
-            FIopermTried = true;
-            FIopermGranted = true;
-            for (const uint16_t base : kLptBases) {
-                if (Calls.Ioperm(base, kPortSpan) != 0) {
-                    FIopermGranted = false;
+        if (!iopermTried_) {
+            iopermTried_ = true;
+            iopermGranted_ = true;
+            for (const LptPort& port : kLptPorts) {
+                if (calls_.Ioperm(port.Base, kPortSpan) != 0) {
+                    iopermGranted_ = false;
                 }
             }
         }
-        return FIopermGranted;
+        return iopermGranted_;
     });
 }
 
@@ -87,9 +87,9 @@ uint32_t LinuxPlatform::GetLastError() {
 
 std::array<std::string, 3> LinuxPlatform::PortNames() {
     // Map by base address: parport_pc numbers the ports in no fixed order.
-    const std::string folder = Root + "/proc/sys/dev/parport";
+    const std::string folder = root_ + "/proc/sys/dev/parport";
     std::vector<std::pair<int, std::string>> parports;
-    for (const std::string& name : Calls.ListDirectory(folder)) {
+    for (const std::string& name : calls_.ListDirectory(folder)) {
         const int number = ParportNumber(name);
         if (number >= 0) {
             parports.emplace_back(number, name);
@@ -101,7 +101,7 @@ std::array<std::string, 3> LinuxPlatform::PortNames() {
     for (const auto& parport : parports) {
         // "base ecr" in decimal, such as "888\t1914"
         std::string text;
-        if (!Calls.ReadTextFile(folder + "/" + parport.second + "/base-addr", text)) {
+        if (!calls_.ReadTextFile(folder + "/" + parport.second + "/base-addr", text)) {
             continue;
         }
         char* end = nullptr;
@@ -122,35 +122,35 @@ std::array<std::string, 3> LinuxPlatform::PortNodes() {
     const auto names = PortNames();
     for (int i = 0; i < 3; ++i) {
         if (!names[i].empty()) {
-            nodes[i] = Root + "/dev/" + names[i];
+            nodes[i] = root_ + "/dev/" + names[i];
         }
     }
     return nodes;
 }
 
 // A claim of a held port would sleep, and stall the holder's transfers with it (see
-// LinuxHostCalls::Claim), so a port is claimed only once procfs names no holder, looked for
+// LinuxRealSystemCalls::Claim), so a port is claimed only once procfs names no holder, looked for
 // until the deadline; the claim itself ends at the deadline too, for a holder that came in
 // between. A port found free is claimed even after an earlier port spent the time.
 int LinuxPlatform::ClaimPort(int fd, const std::string& name, int64_t deadline) {
-    const std::string active = Root + "/proc/sys/dev/parport/" + name + "/devices/active";
+    const std::string active = root_ + "/proc/sys/dev/parport/" + name + "/devices/active";
     for (;;) {
         std::string holder;
-        if (!Calls.ReadTextFile(active, holder)) {
+        if (!calls_.ReadTextFile(active, holder)) {
             break;
         }
         holder.erase(holder.find_last_not_of(" \t\n") + 1);
         if (holder.empty() || holder == "none") {
             break;
         }
-        const int64_t now = Calls.MonotonicMs();
+        const int64_t now = calls_.MonotonicMs();
         if (now >= deadline) {
             return ETIMEDOUT;
         }
-        Calls.SleepMs(static_cast<int>(std::min<int64_t>(kClaimPollMs, deadline - now)));
+        calls_.SleepMs(static_cast<int>(std::min<int64_t>(kClaimPollMs, deadline - now)));
     }
-    const int64_t left = std::max<int64_t>(deadline - Calls.MonotonicMs(), kClaimPollMs);
-    const int claimed = Calls.Claim(fd, static_cast<int>(left));
+    const int64_t left = std::max<int64_t>(deadline - calls_.MonotonicMs(), kClaimPollMs);
+    const int claimed = calls_.Claim(fd, static_cast<int>(left));
     return claimed < 0 ? -claimed : 0;
 }
 
@@ -167,12 +167,12 @@ LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
     // missing node does.
     int error = ENOENT;
     const auto names = PortNames();
-    const int64_t deadline = Calls.MonotonicMs() + kClaimBoundMs;
+    const int64_t deadline = calls_.MonotonicMs() + kClaimBoundMs;
     for (int i = 0; i < 3; ++i) {
         if (names[i].empty()) {
             continue;
         }
-        const int fd = Calls.Open(Root + "/dev/" + names[i]);
+        const int fd = calls_.Open(root_ + "/dev/" + names[i]);
         if (fd < 0) {
             if (error == ENOENT) {
                 error = -fd;
@@ -185,7 +185,7 @@ LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
             if (error == ENOENT) {
                 error = claimed;
             }
-            Calls.Close(fd);
+            calls_.Close(fd);
             continue;
         }
         device->Fds[i] = fd;
@@ -195,12 +195,12 @@ LptHandle LinuxPlatform::CreateFileA(const char* name, uint32_t /*desiredAccess*
         SetLastError(static_cast<uint32_t>(error));
         return kInvalidHandleValue;
     }
-    FDevices.push_back(std::move(device));
-    return FDevices.back().get();
+    devices_.push_back(std::move(device));
+    return devices_.back().get();
 }
 
 LinuxPlatform::Device* LinuxPlatform::FindDevice(LptHandle handle) {
-    for (const auto& device : FDevices) {
+    for (const auto& device : devices_) {
         if (device.get() == handle) {
             return device.get();
         }
@@ -234,7 +234,7 @@ int LinuxPlatform::AccessRegister(const Device& device, uint8_t addressByte, uin
             return EINVAL;  // the EPP and ECP registers are beyond ppdev's reach
     }
     unsigned char value = data;
-    const int result = Calls.Ioctl(fd, request, &value);
+    const int result = calls_.Ioctl(fd, request, &value);
     if (result < 0) {
         return -result;
     }
@@ -261,35 +261,35 @@ bool LinuxPlatform::DeviceIoControl(LptHandle handle, uint32_t controlCode, void
 void LinuxPlatform::CloseDevice(Device& device) {
     for (int& fd : device.Fds) {
         if (fd >= 0) {
-            Calls.Ioctl(fd, PPRELEASE, nullptr);
-            Calls.Close(fd);
+            calls_.Ioctl(fd, PPRELEASE, nullptr);
+            calls_.Close(fd);
             fd = -1;
         }
     }
 }
 
 bool LinuxPlatform::CloseHandle(LptHandle handle) {
-    const auto it = std::find_if(FDevices.begin(), FDevices.end(),
+    const auto it = std::find_if(devices_.begin(), devices_.end(),
                                  [handle](const auto& device) { return device.get() == handle; });
-    if (it == FDevices.end()) {
+    if (it == devices_.end()) {
         SetLastError(EBADF);
         return false;
     }
     CloseDevice(**it);
-    FDevices.erase(it);
+    devices_.erase(it);
     return true;
 }
 
 std::string LinuxPlatform::ModuleFileName() {
-    return Calls.ExecutablePath();
+    return calls_.ExecutablePath();
 }
 
 bool LinuxPlatform::DirectAccessGranted(uint16_t address) const {
-    if (!FIopermGranted) {
+    if (!iopermGranted_) {
         return false;
     }
-    for (const uint16_t base : kLptBases) {
-        if (address >= base && address < base + kPortSpan) {
+    for (const LptPort& port : kLptPorts) {
+        if (address >= port.Base && address < port.Base + kPortSpan) {
             return true;
         }
     }
@@ -300,12 +300,12 @@ bool LinuxPlatform::DirectAccessGranted(uint16_t address) const {
 // no port instead.
 void LinuxPlatform::PortOut(uint16_t address, uint8_t value) {
     if (DirectAccessGranted(address)) {
-        Calls.Outb(address, value);
+        calls_.Outb(address, value);
     }
 }
 
 uint8_t LinuxPlatform::PortIn(uint16_t address) {
-    return DirectAccessGranted(address) ? Calls.Inb(address) : 0xFF;
+    return DirectAccessGranted(address) ? calls_.Inb(address) : 0xFF;
 }
 
 LptPlatform& DefaultLptPlatform() {

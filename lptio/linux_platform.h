@@ -54,9 +54,9 @@ class LinuxPlatform : public ServicelessPlatform {
     bool DirectAccessGranted(uint16_t address) const;
     void CloseDevice(Device& device);
 
-    LinuxSystemCalls& Calls;
-    std::string Root;
-    bool FIopermTried = false;
-    bool FIopermGranted = false;
-    std::vector<std::unique_ptr<Device>> FDevices;
+    LinuxSystemCalls& calls_;
+    std::string root_;
+    bool iopermTried_ = false;
+    bool iopermGranted_ = false;
+    std::vector<std::unique_ptr<Device>> devices_;
 };

@@ -14,7 +14,6 @@ inline constexpr uint32_t kLptWriteControlCode = 0x220060;
 inline constexpr uint8_t kLptPort3BC = 0x10;
 inline constexpr uint8_t kLptPort378 = 0x20;
 inline constexpr uint8_t kLptPort278 = 0x30;
-inline constexpr uint8_t kLptPortCodes[3] = {kLptPort3BC, kLptPort378, kLptPort278};
 
 // Register offsets within a port.
 inline constexpr uint8_t kLptDataRegister = 0;
@@ -47,7 +46,19 @@ inline constexpr uint32_t kLptServiceErrorNormal = 1;        // SERVICE_ERROR_NO
 inline constexpr uint16_t kLptBase3BC = 0x3BC;
 inline constexpr uint16_t kLptBase378 = 0x378;
 inline constexpr uint16_t kLptBase278 = 0x278;
-inline constexpr uint16_t kLptBases[3] = {kLptBase3BC, kLptBase378, kLptBase278};
+
+// The three ports, in the order the port box lists them: code, base address, and the name
+// the port box, the journal and the simulator show.
+struct LptPort {
+    uint8_t Code;
+    uint16_t Base;
+    const char* Label;
+};
+inline constexpr LptPort kLptPorts[3] = {
+    {kLptPort3BC, kLptBase3BC, "$3BC"},
+    {kLptPort378, kLptBase378, "$378"},
+    {kLptPort278, kLptBase278, "$278"},
+};
 
 // The base of the port that an address byte names by its bits 7-4; every selector other
 // than 1 and 2 falls to 0x278.

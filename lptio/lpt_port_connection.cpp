@@ -35,7 +35,7 @@ TLptPortConnection::TLptPortConnection(LptPlatform& platform) : Platform(platfor
 
     if (IsReady()) {
         for (int i = 0; i < 3; ++i) {
-            FPortPresent[i] = DetectPort(kLptPortCodes[i]);
+            FPortPresent[i] = DetectPort(kLptPorts[i].Code);
         }
     }
 }

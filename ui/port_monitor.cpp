@@ -2,12 +2,12 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <iterator>
 
 #include "bell_rules.h"
+#include "lpt_constants.h"
 
 namespace {
-
-constexpr std::array<uint16_t, 3> kBases = {0x3BC, 0x378, 0x278};
 
 QString LampStyle(bool lit) {
     return lit ? QStringLiteral("background:#f2c200; border:1px solid #806000; border-radius:9px;")
@@ -23,19 +23,19 @@ TPortMonitor::TPortMonitor(QWidget* parent) : QWidget(parent, Qt::Window) {
     grid->addWidget(new QLabel(QStringLiteral("Порт"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("D7 … D0"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Звонок (D2)"), this), 0, 2);
-    for (size_t i = 0; i < kBases.size(); ++i) {
+    for (size_t i = 0; i < std::size(kLptPorts); ++i) {
         const int row = static_cast<int>(i) + 1;
-        grid->addWidget(new QLabel(QString::fromLatin1(kBellPorts.at(i).label), this), row, 0);
+        grid->addWidget(new QLabel(QString::fromLatin1(kLptPorts[i].Label), this), row, 0);
         auto* bits = new QLabel(this);
-        bits->setObjectName(QStringLiteral("Bits%1").arg(kBellPorts.at(i).label));
+        bits->setObjectName(QStringLiteral("Bits%1").arg(kLptPorts[i].Label));
         bits->setFont(QFont(QStringLiteral("Liberation Mono"), 11));
         grid->addWidget(bits, row, 1);
         auto* lamp = new QLabel(this);
-        lamp->setObjectName(QStringLiteral("Lamp%1").arg(kBellPorts.at(i).label));
+        lamp->setObjectName(QStringLiteral("Lamp%1").arg(kLptPorts[i].Label));
         lamp->setFixedSize(18, 18);
         grid->addWidget(lamp, row, 2);
-        rows_.at(i) = Row{kBases.at(i), bits, lamp};
-        ShowDataRegister(kBases.at(i), 0);
+        rows_.at(i) = Row{kLptPorts[i].Base, bits, lamp};
+        ShowDataRegister(kLptPorts[i].Base, 0);
     }
 }
 

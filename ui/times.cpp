@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ado_connection.h"
@@ -24,6 +26,7 @@
 #include "form_layout.h"
 #include "journal.h"
 #include "journal_window.h"
+#include "lpt_constants.h"
 #include "lpt_port_connection.h"
 #include "maker.h"
 #include "oprog.h"
@@ -61,13 +64,16 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       ADOTable2(std::make_unique<TADOTable>("ADOTable2", *ADOConnection1, "vkl")),
       DataSource1(std::make_unique<TDataSource>(*ADOTable1)),
       DataSource2(std::make_unique<TDataSource>(*ADOTable2)),
+      bellLine_(platform, [this] { return PortCodeForText(ComboBox1->currentText()); }),
       manualRing_(
-          {[this](uint8_t code, bool on) { SetBellLine(code, on); },
+          {[this](uint8_t code, bool on) { bellLine_.Set(code, on); },
            [this](uint8_t code) { journal_->ManualOn(QString::fromLatin1(PortLabel(code))); },
            [this](uint8_t code) { journal_->ManualOff(QString::fromLatin1(PortLabel(code))); }}) {
     setObjectName(QStringLiteral("Form1"));
     journal_ =
         new TJournal(QDir::current().absoluteFilePath(kJournalFile), application_.Clock(), this);
+    bellLine_.SetSwitchedOff(
+        [this](uint8_t code) { journal_->RingOff(QString::fromLatin1(PortLabel(code))); });
     journal_->Started();
     application_.SetErrorShown([this](const QString& text) { journal_->Error(text); });
     ADOTable2->SetBooleanColumns(true);
@@ -269,8 +275,9 @@ void TForm1::SetLabel(QLabel* label, const QString& text) {
 }
 
 void TForm1::FormCreate() {
-    LptConnection = KeepForProcessLifetime(std::make_unique<TLptPortConnection>(platform_));
-    bellRelease_.SetConnection(LptConnection);
+    TLptPortConnection* LptConnection =
+        KeepForProcessLifetime(std::make_unique<TLptPortConnection>(platform_));
+    bellLine_.SetConnection(LptConnection);
     if (!LptConnection->IsReady()) {
         const uint32_t code = platform_.GetLastError();
         application_.Dialogs().ShowMessage(
@@ -282,9 +289,9 @@ void TForm1::FormCreate() {
 
     ComboBox1->clear();
     ComboBox1->setEditText(QString());
-    for (const auto& port : kBellPorts) {
-        if (LptConnection->DetectPort(port.code)) {
-            ComboBox1->addItem(QString::fromLatin1(port.label));
+    for (const LptPort& port : kLptPorts) {
+        if (LptConnection->DetectPort(port.Code)) {
+            ComboBox1->addItem(QString::fromLatin1(port.Label));
         }
     }
     if (ComboBox1->count() > 0) {
@@ -372,95 +379,36 @@ void TForm1::Button1Click() {
 }
 
 uint8_t TForm1::SelectedPortCode() const {
-    return PortCodeForText(ComboBox1->currentText());
+    return bellLine_.SelectedPort();
 }
 
 bool TForm1::BellLineIsOn() {
-    // A tick can come before FormCreate has made the connection: no port access then.
-    if (LptConnection == nullptr) {
-        return false;
-    }
-    // A line that cannot be read back reads as off.
-    const std::optional<uint8_t> value = ReadDataRegister(SelectedPortCode());
-    return value && (*value & kBellLineMask) != 0;
-}
-
-std::optional<uint8_t> TForm1::ReadDataRegister(uint8_t code) {
-    // ReadPort's own transfer, with its outcome kept: the operator must hear of a failure.
-    std::array<uint8_t, 2> pair = {code, 0};
-    if (LptConnection->ReadPorts(pair.data(), 1)) {
-        return pair[1];
-    }
-    if (LptConnection->IsReady() && !failedRead_) {
-        failedRead_.emplace(code, platform_.GetLastError());
-    }
-    return std::nullopt;
+    return bellLine_.IsOn();
 }
 
 void TForm1::ToggleBellLine() {
-    if (LptConnection == nullptr) {
-        return;
-    }
-    const uint8_t value = LptConnection->ReadPort(SelectedPortCode(), 0) ^ kBellLineMask;
-    const uint8_t code = SelectedPortCode();
-    if ((value & kBellLineMask) != 0) {
-        bellRelease_.NoteSwitchedOn(code);
-    } else {
-        JournalRingOff(code);
-    }
-    // A relay that did not switch must not go unheard of.
-    if (!LptConnection->WritePort(code, 0, value) && LptConnection->IsReady()) {
-        NoteFailedWrite(code);
-    }
-}
-
-void TForm1::SetBellLine(uint8_t code, bool on) {
-    if (LptConnection == nullptr) {
-        return;
-    }
-    // A line that cannot be read is left alone: its port's other bits are not known.
-    const std::optional<uint8_t> value = ReadDataRegister(code);
-    if (!value || ((*value & kBellLineMask) != 0) == on) {
-        return;
-    }
-    if (on) {
-        bellRelease_.NoteSwitchedOn(code);
-    }
-    if (!LptConnection->WritePort(code, 0, *value ^ kBellLineMask) && LptConnection->IsReady()) {
-        NoteFailedWrite(code);
-    }
-}
-
-void TForm1::JournalRingOff(uint8_t code) {
-    journal_->RingOff(QString::fromLatin1(PortLabel(code)));
+    bellLine_.Toggle();
 }
 
 void TForm1::SwitchBellOffAtEnd() {
     manualRing_.Stop();
-    bellRelease_.ReleaseAll([this](uint8_t code) { JournalRingOff(code); });
+    bellLine_.ReleaseAll();
     journal_->Ended();
     journal_->Flush();
 }
 
-void TForm1::NoteFailedWrite(uint8_t code) {
-    if (!failedWrite_) {
-        failedWrite_.emplace(code, platform_.GetLastError());
-    }
-}
-
 void TForm1::ReportFailedPortAccess() {
-    const auto report = [this](std::optional<std::pair<uint8_t, uint32_t>>& failure,
+    const auto report = [this](const std::optional<TBellLine::Failure>& failure,
                                const QString& verb) {
         if (failure) {
             const auto [code, error] = *failure;
-            failure.reset();
             tickErrors_->Report(QStringLiteral("Не удаётся %1 порт %2,  код = %3")
                                     .arg(verb, QString::fromLatin1(PortLabel(code)))
                                     .arg(error));
         }
     };
-    report(failedRead_, QStringLiteral("прочитать"));
-    report(failedWrite_, QStringLiteral("записать"));
+    report(bellLine_.TakeFailedRead(), QStringLiteral("прочитать"));
+    report(bellLine_.TakeFailedWrite(), QStringLiteral("записать"));
 }
 
 void TForm1::Timer1Timer() {
@@ -479,11 +427,7 @@ void TForm1::Timer1Timer() {
             journal_->RingOn(slot, QString::fromStdString(todaysTimetable_.Name(now.date())),
                              QString::fromLatin1(PortLabel(SelectedPortCode())), lateSeconds);
         };
-        actions.ClearOtherPorts = [this] {
-            bellRelease_.ReleaseAllBut(
-                SelectedPortCode(), [this](uint8_t code) { NoteFailedWrite(code); },
-                [this](uint8_t code) { JournalRingOff(code); });
-        };
+        actions.ClearOtherPorts = [this] { bellLine_.ReleaseOtherPorts(); };
         actions.HeldByHand = [this] { return manualRing_.Running(); };
         RunBellTick(now, todaysTimetable_.Slots(now.date(), *ADOTable1, *ADOTable2), bellHistory_,
                     actions);

@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <utility>
 
-#include "bell_release.h"
+#include "bell_line.h"
 #include "bell_tick_history.h"
 #include "manual_ring.h"
 #include "todays_timetable.h"
@@ -71,7 +70,7 @@ class TForm1 : public QMainWindow {
     TADOConnection& Connection() const { return *ADOConnection1; }
     TADOTable& Times() const { return *ADOTable1; }
     TADOTable& Flags() const { return *ADOTable2; }
-    TLptPortConnection* PortConnection() const { return LptConnection; }
+    TLptPortConnection* PortConnection() const { return bellLine_.Connection(); }
     TScheduleEditor& Editor() const { return *editor_; }
     TTickErrorReporter& TickErrors() const { return *tickErrors_; }
     TJournal& Journal() const { return *journal_; }
@@ -89,12 +88,6 @@ class TForm1 : public QMainWindow {
     void CreateMenu();
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
-    void NoteFailedWrite(uint8_t code);
-    // The data register; none, with the failure kept for the report, when it cannot be read.
-    std::optional<uint8_t> ReadDataRegister(uint8_t code);
-    // The bell line of one port, whichever the box names now.
-    void SetBellLine(uint8_t code, bool on);
-    void JournalRingOff(uint8_t code);
     void ReportFailedPortAccess();
 
     TApplication& application_;
@@ -130,12 +123,8 @@ class TForm1 : public QMainWindow {
     Toprogr* oprogr = nullptr;
     TJournalWindow* journalWindow_ = nullptr;
     TPlanWindow* planWindow_ = nullptr;
-    TLptPortConnection* LptConnection = nullptr;
-    TBellRelease bellRelease_;
+    TBellLine bellLine_;
     TBellTickHistory bellHistory_;
     TTodaysTimetable todaysTimetable_;
     TManualRing manualRing_;
-    // The port whose bell line a read or a write of this tick failed on, with the error code.
-    std::optional<std::pair<uint8_t, uint32_t>> failedRead_;
-    std::optional<std::pair<uint8_t, uint32_t>> failedWrite_;
 };

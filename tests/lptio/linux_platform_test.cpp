@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "linux_host_calls.h"
+#include "linux_real_system_calls.h"
 #include "lpt_constants.h"
 #include "lpt_port_connection.h"
 #include "scratch_folder.h"
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // The kernel as the platform sees it: ppdev nodes with registers, and ioperm. The procfs
 // tree is real files under a temporary root, except each port's holder, which follows a
 // clock that only the platform's pauses move.
-class FakeCalls : public LinuxHostCalls {
+class FakeCalls : public LinuxRealSystemCalls {
   public:
     struct Ioctl_ {
         int Fd;
@@ -100,7 +100,7 @@ class FakeCalls : public LinuxHostCalls {
                 return true;
             }
         }
-        return LinuxHostCalls::ReadTextFile(path, text);
+        return LinuxRealSystemCalls::ReadTextFile(path, text);
     }
 
     int64_t MonotonicMs() override { return Now; }
@@ -407,7 +407,7 @@ void OwnHandler(int /*signal*/) {}
 
 // The bounded claim borrows a signal for its timer: afterwards the process has the handler
 // and the thread the mask they had. Against a node that is no port, the claim fails at once.
-TEST(LinuxHostCalls, ClaimLeavesTheSignalAsItFoundIt) {
+TEST(LinuxRealSystemCalls, ClaimLeavesTheSignalAsItFoundIt) {
     struct sigaction own = {};
     own.sa_handler = OwnHandler;
     sigemptyset(&own.sa_mask);
@@ -421,7 +421,7 @@ TEST(LinuxHostCalls, ClaimLeavesTheSignalAsItFoundIt) {
 
     const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(LinuxHostCalls::Instance().Claim(fd, 100), -ENOTTY);
+    EXPECT_EQ(LinuxRealSystemCalls::Instance().Claim(fd, 100), -ENOTTY);
     close(fd);
 
     struct sigaction after = {};

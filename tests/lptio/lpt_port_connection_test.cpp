@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lpt_constants.h"
-#include "simulated_platform.h"
+#include "scripted_platform.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ using Names = std::vector<std::string>;
 using Trace = std::vector<std::string>;
 
 // The calls up to the first register transfer: the constructor's way to its device.
-Names CallsBeforeTransfers(const SimulatedPlatform& platform) {
+Names CallsBeforeTransfers(const ScriptedPlatform& platform) {
     Names names;
-    for (const SimulatedCall& call : platform.Calls()) {
-        if (call.CallKind == SimulatedCall::Kind::DeviceControl) {
+    for (const RecordedCall& call : platform.Calls()) {
+        if (call.CallKind == RecordedCall::Kind::DeviceControl) {
             names.pop_back();  // the transfer's own SetLastError
             break;
         }
-        if (call.CallKind != SimulatedCall::Kind::System) {
+        if (call.CallKind != RecordedCall::Kind::System) {
             break;
         }
         names.push_back(call.Name);
@@ -35,16 +35,16 @@ Names CallsBeforeTransfers(const SimulatedPlatform& platform) {
     return names;
 }
 
-int CountCalls(const SimulatedPlatform& platform, const std::string& name) {
+int CountCalls(const ScriptedPlatform& platform, const std::string& name) {
     int count = 0;
-    for (const SimulatedCall& call : platform.Calls()) {
+    for (const RecordedCall& call : platform.Calls()) {
         count += call.Name == name ? 1 : 0;
     }
     return count;
 }
 
-const SimulatedCall* FindCall(const SimulatedPlatform& platform, const std::string& name) {
-    for (const SimulatedCall& call : platform.Calls()) {
+const RecordedCall* FindCall(const ScriptedPlatform& platform, const std::string& name) {
+    for (const RecordedCall& call : platform.Calls()) {
         if (call.Name == name) {
             return &call;
         }
@@ -66,7 +66,7 @@ Names Join(std::initializer_list<Names> parts) {
 
 struct ConstructionCase {
     const char* Label;
-    std::function<void(SimulatedPlatform&)> Script;
+    std::function<void(ScriptedPlatform&)> Script;
     Names Construction;  // calls before the first register transfer
     bool Ready;
     bool ServiceStarted;
@@ -84,7 +84,7 @@ const Names kRemoval = {"CloseHandle",        "OpenSCManagerA",     "OpenService
 
 const ConstructionCase kConstructionCases[] = {
     {"NtDevicePresent",
-     [](SimulatedPlatform&) {},
+     [](ScriptedPlatform&) {},
      Join({{"GetVersionExA"}, kDeviceOpen}),
      true,
      false,
@@ -92,7 +92,7 @@ const ConstructionCase kConstructionCases[] = {
      true,
      {"CloseHandle"}},
     {"NtManagerRefusedSecondOpenFails",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetDeviceAtFirstOpen(false);
          p.SetServiceManagerRefused(true);
          p.SetDeviceAtSecondOpen(false, 1058);
@@ -104,7 +104,7 @@ const ConstructionCase kConstructionCases[] = {
      false,
      {}},
     {"NtAdvApiMissing",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetDeviceAtFirstOpen(false);
          p.SetAdvApiLoadable(false);
      },
@@ -114,7 +114,7 @@ const ConstructionCase kConstructionCases[] = {
      false,
      true,
      {"CloseHandle"}},
-    {"NtServiceCreated", [](SimulatedPlatform& p) { p.SetDeviceAtFirstOpen(false); },
+    {"NtServiceCreated", [](ScriptedPlatform& p) { p.SetDeviceAtFirstOpen(false); },
      Join({{"GetVersionExA"},
            kDeviceOpen,
            kLookups,
@@ -123,7 +123,7 @@ const ConstructionCase kConstructionCases[] = {
            kDeviceOpen}),
      true, true, true, true, kRemoval},
     {"NtServiceAlreadyRegistered",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetDeviceAtFirstOpen(false);
          p.SetServiceRegistered(true);
      },
@@ -135,7 +135,7 @@ const ConstructionCase kConstructionCases[] = {
            kDeviceOpen}),
      true, true, true, true, kRemoval},
     {"NtServiceNeitherCreatedNorOpened",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetDeviceAtFirstOpen(false);
          p.SetServiceCreateFails(true);
          p.SetDeviceAtSecondOpen(false, 2);
@@ -152,7 +152,7 @@ const ConstructionCase kConstructionCases[] = {
      false,
      {}},
     {"NtStartFailsDeviceStillOpens",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetDeviceAtFirstOpen(false);
          p.SetStartFails(true, 1275);
      },
@@ -164,7 +164,7 @@ const ConstructionCase kConstructionCases[] = {
            kDeviceOpen}),
      true, true, true, true, kRemoval},
     {"NtStartFailsSecondOpenFails",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetDeviceAtFirstOpen(false);
          p.SetStartFails(true, 1275);
          p.SetDeviceAtSecondOpen(false, 1275);
@@ -182,7 +182,7 @@ const ConstructionCase kConstructionCases[] = {
      {"OpenSCManagerA", "OpenServiceA", "DeleteService", "CloseServiceHandle", "CloseServiceHandle",
       "FreeLibrary"}},
     {"NineXWithoutDevice",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetFamily(false);
          p.SetDeviceAtFirstOpen(false);
      },
@@ -193,7 +193,7 @@ const ConstructionCase kConstructionCases[] = {
      false,
      {}},
     {"NineXWithDevice",
-     [](SimulatedPlatform& p) { p.SetFamily(false); },
+     [](ScriptedPlatform& p) { p.SetFamily(false); },
      Join({{"GetVersionExA"}, kDeviceOpen}),
      true,
      false,
@@ -206,7 +206,7 @@ class ConstructionTest : public ::testing::TestWithParam<ConstructionCase> {};
 
 TEST_P(ConstructionTest, TakesItsWayAndUndoesItOnDestruction) {
     const ConstructionCase& c = GetParam();
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetPortPresent(kLptBase378);
     c.Script(platform);
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ConstructionTest, ::testing::ValuesIn(kConstruct
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(Construction, SendsTheRegistrationValues) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetDeviceAtFirstOpen(false);
     platform.SetModuleFileName("C:\\Program Files\\Zvonar\\zvonar.exe");
     TLptPortConnection connection(platform);
@@ -252,7 +252,7 @@ TEST(Construction, SendsTheRegistrationValues) {
               (Names{"StartServiceA", "service", "0x0", "null"}));
 
     Names lookups;
-    for (const SimulatedCall& call : platform.Calls()) {
+    for (const RecordedCall& call : platform.Calls()) {
         if (call.Name == "GetProcAddress") {
             lookups.push_back(call.Arguments.at(1));
         }
@@ -262,7 +262,7 @@ TEST(Construction, SendsTheRegistrationValues) {
 }
 
 TEST(Construction, NotReadyKeepsTheSecondOpensErrorCode) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetDeviceAtFirstOpen(false);
     platform.SetServiceManagerRefused(true);
     platform.SetDeviceAtSecondOpen(false, 1058);
@@ -272,7 +272,7 @@ TEST(Construction, NotReadyKeepsTheSecondOpensErrorCode) {
 }
 
 TEST(Construction, ExecutableWithoutFolderGivesBareDriverName) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetDeviceAtFirstOpen(false);
     platform.SetModuleFileName("zvonar.exe");
     TLptPortConnection connection(platform);
@@ -280,7 +280,7 @@ TEST(Construction, ExecutableWithoutFolderGivesBareDriverName) {
 }
 
 TEST(NotReady, TouchesNoPort) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetPortPresent(kLptBase378, 0x04);
     platform.SetDeviceAtFirstOpen(false);
     platform.SetDeviceAtSecondOpen(false, 2);
@@ -288,8 +288,8 @@ TEST(NotReady, TouchesNoPort) {
     ASSERT_FALSE(connection.IsReady());
     platform.ClearCalls();
 
-    for (const uint8_t code : kLptPortCodes) {
-        EXPECT_FALSE(connection.DetectPort(code));
+    for (const LptPort& port : kLptPorts) {
+        EXPECT_FALSE(connection.DetectPort(port.Code));
     }
     EXPECT_EQ(connection.ReadPort(kLptPort378, 0), 0);
     EXPECT_FALSE(connection.WritePort(kLptPort378, 0, 0xFF));
@@ -306,7 +306,7 @@ TEST(NotReady, TouchesNoPort) {
 // The two ways of access a ready connection may take.
 enum class Way { Driver, Direct };
 
-std::unique_ptr<TLptPortConnection> Connect(SimulatedPlatform& platform, Way way) {
+std::unique_ptr<TLptPortConnection> Connect(ScriptedPlatform& platform, Way way) {
     if (way == Way::Direct) {
         platform.SetFamily(false);
         platform.SetDeviceAtFirstOpen(false);
@@ -333,9 +333,9 @@ class AddressTest : public ::testing::TestWithParam<std::tuple<Way, AddressCase>
 
 TEST_P(AddressTest, AddressByteReachesItsRegister) {
     const auto [way, c] = GetParam();
-    SimulatedPlatform platform;
-    for (const uint16_t base : kLptBases) {
-        platform.SetPortPresent(base);
+    ScriptedPlatform platform;
+    for (const LptPort& port : kLptPorts) {
+        platform.SetPortPresent(port.Base);
     }
     platform.SetRegisterRead(c.Address, 0x5C);
     auto connection = Connect(platform, way);
@@ -346,8 +346,8 @@ TEST_P(AddressTest, AddressByteReachesItsRegister) {
     pair[1] = 0x3A;
     EXPECT_TRUE(connection->WritePorts(pair, 1));
     EXPECT_EQ(platform.RegisterTrace(),
-              (Trace{SimulatedPlatform::RegisterAccessText(false, c.Address, 0x5C),
-                     SimulatedPlatform::RegisterAccessText(true, c.Address, 0x3A)}));
+              (Trace{ScriptedPlatform::RegisterAccessText(false, c.Address, 0x5C),
+                     ScriptedPlatform::RegisterAccessText(true, c.Address, 0x3A)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PresenceCase {
     const char* Label;
-    std::function<void(SimulatedPlatform&)> Port;  // the port at 0x378
+    std::function<void(ScriptedPlatform&)> Port;  // the port at 0x378
     bool Present;
     Trace Accesses;
 };
@@ -378,17 +378,17 @@ void PrintTo(const PresenceCase& c, std::ostream* os) {
 
 const PresenceCase kPresenceCases[] = {
     {"EchoingDataRegister",
-     [](SimulatedPlatform& p) { p.SetPortPresent(kLptBase378, 0x5A); },
+     [](ScriptedPlatform& p) { p.SetPortPresent(kLptBase378, 0x5A); },
      true,
      {"R 378 5A", "W 378 00", "R 378 00", "W 378 55", "R 378 55", "W 378 AA", "R 378 AA",
       "W 378 5A"}},
     {"EveryReadFF",
-     [](SimulatedPlatform& p) { p.SetPortAbsent(kLptBase378); },
+     [](ScriptedPlatform& p) { p.SetPortAbsent(kLptBase378); },
      false,
      {"R 378 FF", "W 378 00", "R 378 FF", "W 378 55", "W 378 AA", "W 378 FF", "R 37A FF",
       "R 379 FF"}},
     {"DataStuckAtZero",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetPortPresent(kLptBase378, 0x00, 0x78, 0x0C);
          p.SetRegisterRead(0x378, 0x00);
      },
@@ -396,14 +396,14 @@ const PresenceCase kPresenceCases[] = {
      {"R 378 00", "W 378 00", "R 378 00", "W 378 55", "R 378 00", "W 378 AA", "W 378 00",
       "R 37A 0C"}},
     {"Control0C",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetPortAbsent(kLptBase378);
          p.SetRegisterRead(0x37A, 0x0C);
      },
      true,
      {"R 378 FF", "W 378 00", "R 378 FF", "W 378 55", "W 378 AA", "W 378 FF", "R 37A 0C"}},
     {"ControlFFStatus78",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetPortAbsent(kLptBase378);
          p.SetRegisterRead(0x379, 0x78);
      },
@@ -411,7 +411,7 @@ const PresenceCase kPresenceCases[] = {
      {"R 378 FF", "W 378 00", "R 378 FF", "W 378 55", "W 378 AA", "W 378 FF", "R 37A FF",
       "R 379 78"}},
     {"Control00StatusFF",
-     [](SimulatedPlatform& p) {
+     [](ScriptedPlatform& p) {
          p.SetPortAbsent(kLptBase378);
          p.SetRegisterRead(0x37A, 0x00);
      },
@@ -424,7 +424,7 @@ class PresenceTest : public ::testing::TestWithParam<std::tuple<Way, PresenceCas
 
 TEST_P(PresenceTest, RegisterPattern) {
     const auto& [way, c] = GetParam();
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     auto connection = Connect(platform, way);
     c.Port(platform);
     platform.ClearCalls();
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, PresenceTest,
                          });
 
 TEST(Presence, EchoingPortKeepsItsDataRegister) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     auto connection = Connect(platform, Way::Driver);
     platform.SetPortPresent(kLptBase278, 0x04);
     std::vector<uint8_t> seen;
@@ -457,7 +457,7 @@ TEST(Presence, EchoingPortKeepsItsDataRegister) {
 TEST(Presence, ConstructorTestsThePortsInOrder) {
     for (const Way way : {Way::Driver, Way::Direct}) {
         SCOPED_TRACE(WayName(way));
-        SimulatedPlatform platform;
+        ScriptedPlatform platform;
         platform.SetPortPresent(kLptBase3BC);
         platform.SetPortPresent(kLptBase278);
         if (way == Way::Direct) {
@@ -467,9 +467,9 @@ TEST(Presence, ConstructorTestsThePortsInOrder) {
         TLptPortConnection connection(platform);
 
         std::vector<uint16_t> order;
-        for (const SimulatedCall& call : platform.Calls()) {
-            if (call.CallKind == SimulatedCall::Kind::RegisterRead ||
-                call.CallKind == SimulatedCall::Kind::RegisterWrite) {
+        for (const RecordedCall& call : platform.Calls()) {
+            if (call.CallKind == RecordedCall::Kind::RegisterRead ||
+                call.CallKind == RecordedCall::Kind::RegisterWrite) {
                 const uint16_t base = static_cast<uint16_t>(call.Address & ~7);
                 if (order.empty() || order.back() != base) {
                     order.push_back(base);
@@ -487,8 +487,8 @@ TEST(Presence, ConstructorTestsThePortsInOrder) {
 TEST(Presence, EachIndexIsItsOwnPort) {
     for (int present = 0; present < 3; ++present) {
         SCOPED_TRACE(present);
-        SimulatedPlatform platform;
-        platform.SetPortPresent(kLptBases[present]);
+        ScriptedPlatform platform;
+        platform.SetPortPresent(kLptPorts[present].Base);
         TLptPortConnection connection(platform);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(connection.PortPresent(i), i == present) << i;
@@ -497,14 +497,14 @@ TEST(Presence, EachIndexIsItsOwnPort) {
 }
 
 TEST(Transfer, ReadPortsSendsTheCallersBufferOnce) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetPortPresent(kLptBase378, 0x04, 0x78, 0x0C);
     auto connection = Connect(platform, Way::Driver);
 
     uint8_t buffer[6] = {0x20, 0, 0x21, 0, 0x22, 0};
     EXPECT_TRUE(connection->ReadPorts(buffer, 3));
     EXPECT_EQ(CountCalls(platform, "DeviceIoControl"), 1);
-    const SimulatedCall* call = FindCall(platform, "DeviceIoControl");
+    const RecordedCall* call = FindCall(platform, "DeviceIoControl");
     EXPECT_EQ(call->ControlCode, kLptReadControlCode);
     EXPECT_EQ(call->InBuffer, buffer);
     EXPECT_EQ(call->OutBuffer, buffer);
@@ -523,7 +523,7 @@ TEST(Transfer, ReadPortsSendsTheCallersBufferOnce) {
 }
 
 TEST(Transfer, FailingDriverCallIsReportedAndReadGivesZero) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetPortPresent(kLptBase378, 0x04);
     auto connection = Connect(platform, Way::Driver);
     platform.SetRegisterFails(0x378, 31);
@@ -539,7 +539,7 @@ TEST(Transfer, FailingDriverCallIsReportedAndReadGivesZero) {
 
 // The simulated driver with its answer changed after the call, each part on its own: the
 // result it returns, the last error it leaves and the data bytes it hands back.
-class AlteredDriver : public SimulatedPlatform {
+class AlteredDriver : public ScriptedPlatform {
   public:
     std::optional<bool> Result;
     std::optional<uint32_t> Error;
@@ -547,8 +547,8 @@ class AlteredDriver : public SimulatedPlatform {
 
     bool DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer, uint32_t inSize,
                          void* outBuffer, uint32_t outSize, uint32_t* bytesReturned) override {
-        const bool ok = SimulatedPlatform::DeviceIoControl(device, controlCode, inBuffer, inSize,
-                                                           outBuffer, outSize, bytesReturned);
+        const bool ok = ScriptedPlatform::DeviceIoControl(device, controlCode, inBuffer, inSize,
+                                                          outBuffer, outSize, bytesReturned);
         if (LeftData && controlCode == kLptReadControlCode) {
             for (uint32_t i = 1; i < outSize; i += 2) {
                 static_cast<uint8_t*>(outBuffer)[i] = *LeftData;
@@ -602,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(Transfer, DirectAccessAlwaysSucceeds) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     auto connection = Connect(platform, Way::Direct);
     uint8_t buffer[4] = {0x10, 0x00, 0x30, 0x55};
     EXPECT_TRUE(connection->WritePorts(buffer, 2));

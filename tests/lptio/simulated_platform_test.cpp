@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "lpt_constants.h"
+#include "lpt_port_connection.h"
+#include "scripted_platform.h"
 
 namespace {
 
 using Change = std::tuple<uint16_t, uint8_t, uint8_t>;
 
-LptHandle OpenDevice(SimulatedPlatform& platform) {
+LptHandle OpenDevice(LptPlatform& platform) {
     return platform.CreateFileA(kLptDevicePath, kLptGenericReadWrite, kLptFileShareReadWrite,
                                 kLptOpenExisting, kLptFileAttributeNormal);
 }
@@ -34,8 +36,9 @@ TEST(SimulatedPlatform, RegistersOfPresentAndAbsentPorts) {
     EXPECT_EQ(platform.PortIn(0x080), 0xFF);
 }
 
+// The scripted machine, for its record of the accesses.
 TEST(SimulatedPlatform, DriverAndPortInstructionsShareRegisters) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetPortPresent(kLptBase3BC);
     const LptHandle device = OpenDevice(platform);
     ASSERT_NE(device, kInvalidHandleValue);
@@ -57,7 +60,7 @@ TEST(SimulatedPlatform, DriverAndPortInstructionsShareRegisters) {
 }
 
 TEST(SimulatedPlatform, ListenerHearsDataChangesOnly) {
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     platform.SetPortPresent(kLptBase378);
     platform.SetPortAbsent(kLptBase278);
     std::vector<Change> changes;
@@ -76,6 +79,31 @@ TEST(SimulatedPlatform, ListenerHearsDataChangesOnly) {
     EXPECT_EQ(changes, (std::vector<Change>{{0x378, 0x00, 0x04}, {0x378, 0x04, 0x00}}));
     EXPECT_EQ(platform.DataRegister(kLptBase378), 0x80);
     EXPECT_EQ(platform.RegisterTrace().size(), 5u);
+}
+
+// A machine whose driver does not run: the connection registers and starts it through the
+// service manager and removes it again at its end; one registered by an earlier run and not
+// started is started.
+TEST(SimulatedPlatform, TheConnectionStartsADriverThatDoesNotRun) {
+    SimulatedPlatform platform;
+    platform.SetDriverService(false, false);
+    platform.SetPortPresent(kLptBase378, 0x00);
+    EXPECT_EQ(OpenDevice(platform), kInvalidHandleValue);
+    {
+        const TLptPortConnection connection(platform);
+        ASSERT_TRUE(connection.IsReady());
+        EXPECT_TRUE(platform.ServiceRegistered());
+        EXPECT_TRUE(platform.DeviceOpen());
+    }
+    EXPECT_FALSE(platform.ServiceRegistered());
+    EXPECT_FALSE(platform.DeviceOpen());
+    EXPECT_FALSE(platform.LibraryLoaded());
+
+    platform.SetDriverService(true, false);
+    TLptPortConnection again(platform);
+    ASSERT_TRUE(again.IsReady());
+    EXPECT_TRUE(again.WritePort(kLptPort378, kLptDataRegister, 0x04));
+    EXPECT_EQ(platform.DataRegister(kLptBase378), 0x04);
 }
 
 TEST(SimulatedPlatform, RejectsAnUnknownBase) {

@@ -16,7 +16,7 @@
 #include "journal.h"
 #include "journal_file.h"
 #include "school_year_store.h"
-#include "simulated_platform.h"
+#include "scripted_platform.h"
 #include "times.h"
 #include "ui_test_support.h"
 
@@ -114,7 +114,7 @@ class ManualRingTest : public ::testing::Test {
     }
 
     TWorkingFolder folder;
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     TRecordingDialogs dialogs;
     TMovingClock clock;
     std::unique_ptr<TApplication> application;

@@ -13,7 +13,7 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "oprog.h"
-#include "simulated_platform.h"
+#include "scripted_platform.h"
 #include "times.h"
 
 // Every box the program would have shown, in order.
@@ -88,7 +88,7 @@ struct TProgramFixture {
                              TimeFormat format = TimeFormat::Russian());
     ~TProgramFixture();
 
-    SimulatedPlatform platform;
+    ScriptedPlatform platform;
     TRecordingDialogs dialogs;
     TFixedClock clock;
     // What the application gets instead of the fixed clock and the Russian settings.

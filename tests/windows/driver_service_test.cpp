@@ -197,7 +197,7 @@ TEST_F(DriverService, FirstRunRegistersAndStartsTheDriver) {
     EXPECT_EQ(StateOf(service.get()), static_cast<DWORD>(SERVICE_RUNNING));
 
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(connection->DetectPort(kLptPortCodes[i]), kExpectedPresent[i]) << "port " << i;
+        EXPECT_EQ(connection->DetectPort(kLptPorts[i].Code), kExpectedPresent[i]) << "port " << i;
     }
     ToggleTheBell(*connection);
 

@@ -1,61 +1,61 @@
 #include "recording_platform.h"
 
 bool RecordingPlatform::GetVersionExA(LptOsVersionInfo& info) {
-    return System.GetVersionExA(info);
+    return system_.GetVersionExA(info);
 }
 
 void RecordingPlatform::SetLastError(uint32_t code) {
-    System.SetLastError(code);
+    system_.SetLastError(code);
 }
 
 uint32_t RecordingPlatform::GetLastError() {
-    return System.GetLastError();
+    return system_.GetLastError();
 }
 
 LptHandle RecordingPlatform::CreateFileA(const char* name, uint32_t desiredAccess,
                                          uint32_t shareMode, uint32_t creationDisposition,
                                          uint32_t flagsAndAttributes) {
-    const LptHandle handle =
-        System.CreateFileA(name, desiredAccess, shareMode, creationDisposition, flagsAndAttributes);
-    const uint32_t lastError = System.GetLastError();
+    const LptHandle handle = system_.CreateFileA(name, desiredAccess, shareMode,
+                                                 creationDisposition, flagsAndAttributes);
+    const uint32_t lastError = system_.GetLastError();
     DeviceOpens.push_back(handle != kInvalidHandleValue);
-    System.SetLastError(lastError);
+    system_.SetLastError(lastError);
     return handle;
 }
 
 bool RecordingPlatform::DeviceIoControl(LptHandle device, uint32_t controlCode, void* inBuffer,
                                         uint32_t inSize, void* outBuffer, uint32_t outSize,
                                         uint32_t* bytesReturned) {
-    const bool ok = System.DeviceIoControl(device, controlCode, inBuffer, inSize, outBuffer,
-                                           outSize, bytesReturned);
+    const bool ok = system_.DeviceIoControl(device, controlCode, inBuffer, inSize, outBuffer,
+                                            outSize, bytesReturned);
     // The connection reads the last-error code right after this returns: keep the system's.
-    const uint32_t lastError = System.GetLastError();
+    const uint32_t lastError = system_.GetLastError();
     Controls.push_back({controlCode, inBuffer, outBuffer, inSize, outSize, lastError});
-    System.SetLastError(lastError);
+    system_.SetLastError(lastError);
     return ok;
 }
 
 bool RecordingPlatform::CloseHandle(LptHandle handle) {
     ++HandlesClosed;
-    return System.CloseHandle(handle);
+    return system_.CloseHandle(handle);
 }
 
 LptModule RecordingPlatform::LoadLibraryA(const char* fileName) {
     LoadedLibraries.emplace_back(fileName);
-    return System.LoadLibraryA(fileName);
+    return system_.LoadLibraryA(fileName);
 }
 
 LptProc RecordingPlatform::GetProcAddress(LptModule module, const char* procName) {
-    return System.GetProcAddress(module, procName);
+    return system_.GetProcAddress(module, procName);
 }
 
 bool RecordingPlatform::FreeLibrary(LptModule module) {
-    return System.FreeLibrary(module);
+    return system_.FreeLibrary(module);
 }
 
 LptScHandle RecordingPlatform::OpenSCManagerA(LptProc entry, const char* machineName,
                                               const char* databaseName, uint32_t desiredAccess) {
-    return System.OpenSCManagerA(entry, machineName, databaseName, desiredAccess);
+    return system_.OpenSCManagerA(entry, machineName, databaseName, desiredAccess);
 }
 
 LptScHandle RecordingPlatform::CreateServiceA(
@@ -64,10 +64,10 @@ LptScHandle RecordingPlatform::CreateServiceA(
     const char* binaryPathName, const char* loadOrderGroup, uint32_t* tagId,
     const char* dependencies, const char* serviceStartName, const char* password) {
     const LptScHandle service =
-        System.CreateServiceA(entry, manager, serviceName, displayName, desiredAccess, serviceType,
-                              startType, errorControl, binaryPathName, loadOrderGroup, tagId,
-                              dependencies, serviceStartName, password);
-    const uint32_t lastError = System.GetLastError();
+        system_.CreateServiceA(entry, manager, serviceName, displayName, desiredAccess, serviceType,
+                               startType, errorControl, binaryPathName, loadOrderGroup, tagId,
+                               dependencies, serviceStartName, password);
+    const uint32_t lastError = system_.GetLastError();
     Creation = ServiceCreation{serviceName ? serviceName : "",
                                displayName ? displayName : "",
                                desiredAccess,
@@ -81,43 +81,43 @@ LptScHandle RecordingPlatform::CreateServiceA(
                                serviceStartName == nullptr,
                                password == nullptr,
                                service != nullptr};
-    System.SetLastError(lastError);
+    system_.SetLastError(lastError);
     return service;
 }
 
 LptScHandle RecordingPlatform::OpenServiceA(LptProc entry, LptScHandle manager,
                                             const char* serviceName, uint32_t desiredAccess) {
-    const LptScHandle service = System.OpenServiceA(entry, manager, serviceName, desiredAccess);
-    const uint32_t lastError = System.GetLastError();
+    const LptScHandle service = system_.OpenServiceA(entry, manager, serviceName, desiredAccess);
+    const uint32_t lastError = system_.GetLastError();
     ServiceOpens.push_back(service != nullptr);
-    System.SetLastError(lastError);
+    system_.SetLastError(lastError);
     return service;
 }
 
 bool RecordingPlatform::StartServiceA(LptProc entry, LptScHandle service, uint32_t argCount,
                                       const char** argVector) {
-    const bool started = System.StartServiceA(entry, service, argCount, argVector);
+    const bool started = system_.StartServiceA(entry, service, argCount, argVector);
     Starts.push_back({argCount, argVector != nullptr, argVector && *argVector == nullptr, started});
     return started;
 }
 
 bool RecordingPlatform::DeleteService(LptProc entry, LptScHandle service) {
     ++Deletions;
-    return System.DeleteService(entry, service);
+    return system_.DeleteService(entry, service);
 }
 
 bool RecordingPlatform::CloseServiceHandle(LptProc entry, LptScHandle handle) {
-    return System.CloseServiceHandle(entry, handle);
+    return system_.CloseServiceHandle(entry, handle);
 }
 
 std::string RecordingPlatform::ModuleFileName() {
-    return System.ModuleFileName();
+    return system_.ModuleFileName();
 }
 
 void RecordingPlatform::PortOut(uint16_t address, uint8_t value) {
-    System.PortOut(address, value);
+    system_.PortOut(address, value);
 }
 
 uint8_t RecordingPlatform::PortIn(uint16_t address) {
-    return System.PortIn(address);
+    return system_.PortIn(address);
 }

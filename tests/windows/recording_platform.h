@@ -10,7 +10,7 @@
 // and what the system answered, so a test sees the calls the service manager cannot show.
 class RecordingPlatform : public LptPlatform {
   public:
-    explicit RecordingPlatform(LptPlatform& system) : System(system) {}
+    explicit RecordingPlatform(LptPlatform& system) : system_(system) {}
 
     struct ServiceCreation {
         std::string ServiceName;
@@ -81,5 +81,5 @@ class RecordingPlatform : public LptPlatform {
     uint8_t PortIn(uint16_t address) override;
 
   private:
-    LptPlatform& System;
+    LptPlatform& system_;
 };

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "guest_ports.h"
-#include "linux_host_calls.h"
 #include "linux_platform.h"
+#include "linux_real_system_calls.h"
 #include "lpt_port_connection.h"
 #include "port_probe.h"
 #include "run_as_user.h"
@@ -308,7 +308,7 @@ void CheckTwoCopies(const std::set<uint16_t>& expected, Verdict& verdict) {
         [&node] {
             const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
             const int claimed =
-                fd < 0 ? -errno : LinuxHostCalls::Instance().Claim(fd, kClaimBoundMs);
+                fd < 0 ? -errno : LinuxRealSystemCalls::Instance().Claim(fd, kClaimBoundMs);
             return Answer{claimed, 0};
         },
         claim);

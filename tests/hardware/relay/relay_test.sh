@@ -149,10 +149,10 @@ prepare_gpio() {
   mkdir -p "$root/bin" "$root/proc" "$root/sys" "$root/dev"
   cp "$arm/busybox" "$root/bin/busybox"
   aarch64-linux-gnu-g++ -std=c++17 -O2 -Wall -Wextra -Werror -static \
-    -I "$source/lptio" -I "$arm/gpiod" -o "$root/bin/gpio_guest" \
-    "$source/tests/hardware/relay/gpio_guest.cpp" "$source/lptio/gpio_relay_line.cpp" \
-    "$source/lptio/gpio_relay_line_$api.cpp" \
-    "$source/lptio/relay_platform.cpp" "$source/lptio/relay_settings.cpp" \
+    -I "$source/lptio" -I "$source/relay" -I "$arm/gpiod" -o "$root/bin/gpio_guest" \
+    "$source/tests/hardware/relay/gpio_guest.cpp" "$source/relay/gpio_relay_line.cpp" \
+    "$source/relay/gpio_relay_line_$api.cpp" \
+    "$source/relay/relay_platform.cpp" "$source/relay/relay_settings.cpp" \
     "$source/lptio/serviceless_platform.cpp" "$source/lptio/lpt_port_connection.cpp" \
     "$arm/gpiod/libgpiod.a"
   cp "$init" "$root/init"

@@ -3,13 +3,9 @@
 #include "ado_connection.h"
 #include "database_error.h"
 
-namespace {
-
 std::chrono::year_month_day CalendarDate(const QDate& date) {
     return std::chrono::year{date.year()} / date.month() / date.day();
 }
-
-}  // namespace
 
 void TTodaysTimetable::Load(TADOConnection& connection) {
     plan_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,9 @@
 
 class TADOConnection;
 class TADOTable;
+
+// The plan's form of a day of the clock's.
+std::chrono::year_month_day CalendarDate(const QDate& date);
 
 // Which timetable the bell rings today, decided again whenever the date is another than at
 // the last tick (each midnight, or a clock set to another day).

@@ -31,17 +31,12 @@
 namespace {
 
 constexpr int kNoBells = 0;
-constexpr int kManualRingMaxSeconds = 60;
 const QString kDateShown = QStringLiteral("dd.MM.yyyy");
 
 enum CalendarColumn { kFirstColumn, kLastColumn, kTimetableColumn };
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::chrono::year_month_day CalendarDate(const QDate& date) {
-    return std::chrono::year{date.year()} / date.month() / date.day();
 }
 
 QDate ShownDate(std::chrono::year_month_day date) {
@@ -109,7 +104,8 @@ TPlanWindow::TPlanWindow(TApplication& application, TADOConnection& connection, 
     auto* secondsLabel = new QLabel(QStringLiteral("«Подать звонок» звенит, секунд:"), body_);
     ManualRingSeconds = new QSpinBox(body_);
     ManualRingSeconds->setObjectName(QStringLiteral("ManualRingSeconds"));
-    ManualRingSeconds->setRange(1, kManualRingMaxSeconds);
+    // The plan's own bounds: a length read from the file is shown, and saved, as it is.
+    ManualRingSeconds->setRange(1, SchoolYear::kLongestManualRing);
     secondsLabel->setBuddy(ManualRingSeconds);
     SaveButton = new QPushButton(QStringLiteral("Записать"), body_);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));

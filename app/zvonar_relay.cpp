@@ -13,6 +13,7 @@
 #include "relay_boards.h"
 #include "relay_platform.h"
 #include "relay_settings.h"
+#include "application.h"
 #include "times.h"
 
 namespace {
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
             // a ring comes late rather than not at all.
             auto* retry = new QTimer(&form);
             retry->setObjectName(QStringLiteral("RelayRetryTimer"));
-            QObject::connect(retry, &QTimer::timeout, &form, [&platform] { platform.Retry(); });
+            QObject::connect(retry, &QTimer::timeout, &form, [&form, &platform] {
+                form.Application().Guard([&platform] { platform.Retry(); });
+            });
             retry->start(1000);
         },
         outputs);

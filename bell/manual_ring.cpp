@@ -1,12 +1,13 @@
 #include "manual_ring.h"
 
-void TManualRing::Press(const QDateTime& now, int seconds, uint8_t code, bool scheduledOn) {
+void TManualRing::Press(const QDateTime& now, int seconds, uint8_t code, ScheduledPort scheduled) {
     const qint64 progress = progress_.Advance(now);
     if (port_) {
-        End(scheduledOn);
+        End(scheduled);
         return;
     }
     port_ = code;
+    shared_ = scheduled == port_;
     endsAtMs_ = progress + seconds * qint64{1000} - kEarlyMs;
     actions_.SetLine(code, true);
     if (actions_.Began) {
@@ -14,44 +15,55 @@ void TManualRing::Press(const QDateTime& now, int seconds, uint8_t code, bool sc
     }
 }
 
-void TManualRing::Follow(uint8_t selected, bool scheduledOn) {
+void TManualRing::Follow(uint8_t selected, ScheduledPort scheduled) {
     if (!port_ || *port_ == selected) {
         return;
     }
     // A scheduled ring on the old port ends there at its own stop, with the other ports'.
-    if (!scheduledOn) {
-        actions_.SetLine(*port_, false);
-    }
-    if (actions_.Ended) {
-        actions_.Ended(*port_);
-    }
+    Release(scheduled);
     port_ = selected;
+    shared_ = scheduled == port_;
     actions_.SetLine(selected, true);
     if (actions_.Began) {
         actions_.Began(selected);
     }
 }
 
-void TManualRing::Tick(const QDateTime& now, bool scheduledOn) {
+void TManualRing::Tick(const QDateTime& now, ScheduledPort scheduled) {
     const qint64 progress = progress_.Advance(now);
-    if (port_ && progress >= endsAtMs_) {
-        End(scheduledOn);
+    if (!port_) {
+        return;
+    }
+    shared_ = shared_ || scheduled == port_;
+    if (progress >= endsAtMs_) {
+        End(scheduled);
     }
 }
 
 void TManualRing::Stop() {
     if (port_) {
-        End(false);
+        End(std::nullopt);
     }
 }
 
-void TManualRing::End(bool scheduledOn) {
+void TManualRing::Release(ScheduledPort scheduled) {
     const uint8_t code = *port_;
-    port_.reset();
-    if (!scheduledOn) {
+    const bool stillWanted = scheduled == port_;
+    if (!stillWanted) {
         actions_.SetLine(code, false);
     }
     if (actions_.Ended) {
         actions_.Ended(code);
     }
+    // While the hand held the line no stop could end the scheduled ring on it: it ends here,
+    // where its line opens. One still wanting the line ends at its own stop instead.
+    if (shared_ && !stillWanted && actions_.ScheduledEnded) {
+        actions_.ScheduledEnded(code);
+    }
+}
+
+void TManualRing::End(ScheduledPort scheduled) {
+    Release(scheduled);
+    port_.reset();
+    shared_ = false;
 }

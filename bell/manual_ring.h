@@ -15,37 +15,45 @@ struct TManualRingActions {
     // The ring began or ended on a port; optional.
     std::function<void(uint8_t code)> Began;
     std::function<void(uint8_t code)> Ended;
+    // A scheduled ring that shared the line with this one ended with it, when its line
+    // opened: its own stop passed while the hand held the line; optional.
+    std::function<void(uint8_t code)> ScheduledEnded;
 };
 
 // "Подать звонок": a ring by hand of a set length beside the timetable's. The bell's tick asks
 // it whether it holds the line (then no stop of the timetable ends the line) and lets it end
 // at the first tick its length has passed. It never cuts a scheduled ring short: where one
-// still wants the line at its end (scheduledOn), the line stays on for the timetable's own
-// stop.
+// still wants the ring's line at its end, the line stays on for the timetable's own stop.
+// Each call names the port whose line a scheduled ring still wants, if any.
 class TManualRing {
   public:
     // A ring ends at the tick nearest its length: ticks come once a second.
     static constexpr qint64 kEarlyMs = 500;
+    using ScheduledPort = std::optional<uint8_t>;
 
     explicit TManualRing(TManualRingActions actions) : actions_(std::move(actions)) {}
 
     // Starts a ring of this many seconds on the port, or ends the one running.
-    void Press(const QDateTime& now, int seconds, uint8_t code, bool scheduledOn);
+    void Press(const QDateTime& now, int seconds, uint8_t code, ScheduledPort scheduled);
     // Before each tick: moves the ring to the port the box names now, so that the old port's
     // relay opens and the bell the operator now names rings for the rest of the length.
-    void Follow(uint8_t selected, bool scheduledOn);
+    void Follow(uint8_t selected, ScheduledPort scheduled);
     // After each tick: ends the ring whose length has passed.
-    void Tick(const QDateTime& now, bool scheduledOn);
+    void Tick(const QDateTime& now, ScheduledPort scheduled);
     // Ends a ring still running and clears its line, as on the way out.
     void Stop();
 
     bool Running() const { return port_.has_value(); }
 
   private:
-    void End(bool scheduledOn);
+    // Clears the ring's line unless a scheduled ring still wants it, and tells of the end.
+    void Release(ScheduledPort scheduled);
+    void End(ScheduledPort scheduled);
 
     TManualRingActions actions_;
     TClockProgress progress_;
     std::optional<uint8_t> port_;
     qint64 endsAtMs_ = 0;
+    // A scheduled ring was on this ring's line while it ran.
+    bool shared_ = false;
 };

@@ -68,7 +68,8 @@ TForm1::TForm1(TApplication& application, LptPlatform& platform, QWidget* parent
       manualRing_(
           {[this](uint8_t code, bool on) { bellLine_.Set(code, on); },
            [this](uint8_t code) { journal_->ManualOn(QString::fromLatin1(PortLabel(code))); },
-           [this](uint8_t code) { journal_->ManualOff(QString::fromLatin1(PortLabel(code))); }}) {
+           [this](uint8_t code) { journal_->ManualOff(QString::fromLatin1(PortLabel(code))); },
+           [this](uint8_t code) { journal_->RingOff(QString::fromLatin1(PortLabel(code))); }}) {
     setObjectName(QStringLiteral("Form1"));
     journal_ =
         new TJournal(QDir::current().absoluteFilePath(kJournalFile), application_.Clock(), this);
@@ -364,7 +365,7 @@ void TForm1::N6Click() {
         const QDateTime now = application_.Clock().Now();
         const std::optional<SchoolYear>& plan = todaysTimetable_.Plan();
         manualRing_.Press(now, (plan ? *plan : SchoolYear()).ManualRingSeconds, SelectedPortCode(),
-                          bellHistory_.ScheduledOn(now));
+                          ScheduledPort(now));
         ReportFailedPortAccess();
     });
 }
@@ -388,6 +389,13 @@ bool TForm1::BellLineIsOn() {
 
 void TForm1::ToggleBellLine() {
     bellLine_.Toggle();
+}
+
+TManualRing::ScheduledPort TForm1::ScheduledPort(const QDateTime& now) const {
+    if (bellHistory_.ScheduledOn(now)) {
+        return scheduledPort_;
+    }
+    return std::nullopt;
 }
 
 void TForm1::SwitchBellOffAtEnd() {
@@ -417,15 +425,16 @@ void TForm1::Timer1Timer() {
         SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
         now = application_.Clock().Now();
         // A ring by hand goes where the box names before the tick looks at the ports.
-        manualRing_.Follow(SelectedPortCode(), bellHistory_.ScheduledOn(now));
+        manualRing_.Follow(SelectedPortCode(), ScheduledPort(now));
         TBellTickActions actions;
         actions.TimeText = [this](const QTime& time) { return application_.TimeText(time); };
         actions.LineIsOn = [this] { return BellLineIsOn(); };
         actions.ToggleLine = [this] { ToggleBellLine(); };
         actions.ShowStatus = [this](const QString& text) { SetLabel(Label38, text); };
         actions.SlotRings = [this, &now](int slot, int lateSeconds) {
+            scheduledPort_ = SelectedPortCode();
             journal_->RingOn(slot, QString::fromStdString(todaysTimetable_.Name(now.date())),
-                             QString::fromLatin1(PortLabel(SelectedPortCode())), lateSeconds);
+                             QString::fromLatin1(PortLabel(scheduledPort_)), lateSeconds);
         };
         actions.ClearOtherPorts = [this] { bellLine_.ReleaseOtherPorts(); };
         actions.HeldByHand = [this] { return manualRing_.Running(); };
@@ -438,7 +447,7 @@ void TForm1::Timer1Timer() {
     // After the tick, also one that failed: a scheduled ring begun at this very tick keeps
     // the line on, and a failing store never holds a ring by hand on.
     if (now.isValid()) {
-        manualRing_.Tick(now, bellHistory_.ScheduledOn(now));
+        manualRing_.Tick(now, ScheduledPort(now));
     }
     ReportFailedPortAccess();
 }

@@ -74,6 +74,7 @@ class TForm1 : public QMainWindow {
     TScheduleEditor& Editor() const { return *editor_; }
     TTickErrorReporter& TickErrors() const { return *tickErrors_; }
     TJournal& Journal() const { return *journal_; }
+    TApplication& Application() const { return application_; }
     TTodaysTimetable& TodaysTimetable() { return todaysTimetable_; }
 
   protected:
@@ -89,6 +90,8 @@ class TForm1 : public QMainWindow {
     void OpenStore();
     void SetLabel(QLabel* label, const QString& text);
     void ReportFailedPortAccess();
+    // The port whose line a scheduled ring still wants, if one does.
+    TManualRing::ScheduledPort ScheduledPort(const QDateTime& now) const;
 
     TApplication& application_;
     LptPlatform& platform_;
@@ -127,4 +130,6 @@ class TForm1 : public QMainWindow {
     TBellTickHistory bellHistory_;
     TTodaysTimetable todaysTimetable_;
     TManualRing manualRing_;
+    // Where the last scheduled ring began: it stays there after a change of port.
+    uint8_t scheduledPort_ = 0;
 };

@@ -203,7 +203,8 @@ TEST_F(ManualRingTest, OverlappingAScheduledRingEndsWithTheLaterOfTheTwo) {
          "13:15:13",
          {{kOn, "$378", "13:15:00"},
           {kManualOn, "$378", "13:15:08"},
-          {kManualOff, "$378", "13:15:13"}}},
+          {kManualOff, "$378", "13:15:13"},
+          {kOff, "$378", "13:15:13"}}},
         {"scheduled, begun by hand and outlasting it",
          "13:15:00",
          QTime(13, 14, 56, 500),
@@ -222,7 +223,8 @@ TEST_F(ManualRingTest, OverlappingAScheduledRingEndsWithTheLaterOfTheTwo) {
          "8:30:03",
          {{kManualOn, "$378", "8:29:58"},
           {kOn, "$378", "8:30:00"},
-          {kManualOff, "$378", "8:30:03"}}},
+          {kManualOff, "$378", "8:30:03"},
+          {kOff, "$378", "8:30:03"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

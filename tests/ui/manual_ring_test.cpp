@@ -289,11 +289,15 @@ TEST_F(ManualRingTest, ABoardThatStopsAnsweringMidRingIsReportedOnceAndClearedLa
 TEST_F(ManualRingTest, TheWayOutLeavesEveryLineOffAndJournalsTheEnd) {
     struct Case {
         const char* what;
+        const char* slot;
         bool byHand;
+        bool move;  // $278 chosen at 13:15:02
         std::vector<Line> journal;
     };
     const Case cases[] = {
         {"a ring by hand, moved to $278",
+         "7:00:00",
+         true,
          true,
          {{kManualOn, "$378", "13:15:02"},
           {kManualOff, "$378", "13:15:03"},
@@ -301,17 +305,39 @@ TEST_F(ManualRingTest, TheWayOutLeavesEveryLineOffAndJournalsTheEnd) {
           {kManualOff, "$278", "13:15:03"}}},
         // The scheduled ring stays on $378 until a stop tick or the way out clears it.
         {"a scheduled ring after a port change",
+         "13:15:00",
          false,
+         true,
          {{kOn, "$378", "13:15:00"}, {kOff, "$378", "13:15:03"}}},
+        {"a ring by hand inside a scheduled ring",
+         "13:15:00",
+         true,
+         false,
+         {{kOn, "$378", "13:15:00"},
+          {kManualOn, "$378", "13:15:02"},
+          {kManualOff, "$378", "13:15:03"},
+          {kOff, "$378", "13:15:03"}}},
+        {"a ring by hand inside a scheduled ring, moved to $278",
+         "13:15:00",
+         true,
+         true,
+         {{kOn, "$378", "13:15:00"},
+          {kManualOn, "$378", "13:15:02"},
+          {kManualOff, "$378", "13:15:03"},
+          {kManualOn, "$278", "13:15:03"},
+          {kManualOff, "$278", "13:15:03"},
+          {kOff, "$378", "13:15:03"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Start(Slots({c.byHand ? "7:00:00" : "13:15:00"}), QTime(13, 14, 58, 500));
+        Start(Slots({c.slot}), QTime(13, 14, 58, 500));
         ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:02")));
         if (c.byHand) {
             Press();
         }
-        ChoosePort(1);
+        if (c.move) {
+            ChoosePort(1);
+        }
         ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:03")));
         ASSERT_TRUE(On(k378) || On(k278));
         form->SwitchBellOffAtEnd();
@@ -319,6 +345,28 @@ TEST_F(ManualRingTest, TheWayOutLeavesEveryLineOffAndJournalsTheEnd) {
         EXPECT_FALSE(On(k278));
         EXPECT_EQ(Journal(), c.journal);
     }
+}
+
+// The scheduled ring stays on $378; the ring by hand on $278 shares no line with it.
+TEST_F(ManualRingTest, ARingByHandOnAnotherPortThanAScheduledRingEndsOnTime) {
+    Start(Slots({"13:15:00"}), QTime(13, 14, 58, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:01")));
+    ChoosePort(1);
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:02")));
+    Press();
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:06")));
+    EXPECT_TRUE(On(k278));
+    EXPECT_TRUE(On(k378));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:07")));
+    EXPECT_FALSE(On(k278));
+    EXPECT_TRUE(On(k378));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("13:15:10")));
+    EXPECT_FALSE(On(k378));
+    EXPECT_FALSE(On(k278));
+    EXPECT_EQ(Journal(), (std::vector<Line>{{kOn, "$378", "13:15:00"},
+                                            {kManualOn, "$278", "13:15:02"},
+                                            {kManualOff, "$278", "13:15:07"},
+                                            {kOff, "$378", "13:15:10"}}));
 }
 
 TEST_F(ManualRingTest, AScheduledRingLeftOnTheOldPortIsJournaledWhereTheStopClearsIt) {

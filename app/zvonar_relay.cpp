@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "application.h"
 #include "command_line.h"
 #include "program.h"
 #include "relay_boards.h"
 #include "relay_platform.h"
 #include "relay_settings.h"
-#include "application.h"
 #include "times.h"
 
 namespace {

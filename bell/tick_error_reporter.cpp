@@ -10,7 +10,7 @@ TTickErrorReporter::TTickErrorReporter(TApplication& application, QObject* paren
 
 void TTickErrorReporter::Report(const QString& message) {
     const qint64 now = progress_.Advance(application_.Clock().Now());
-    if (boxOpen_ || queued_ || (message == lastShown_ && RepeatTooSoon(now))) {
+    if (boxOpen_ || queued_ || RepeatTooSoon(message, now)) {
         ++suppressed_;
         return;
     }
@@ -19,15 +19,20 @@ void TTickErrorReporter::Report(const QString& message) {
     QTimer::singleShot(0, this, &TTickErrorReporter::ShowQueued);
 }
 
-bool TTickErrorReporter::RepeatTooSoon(qint64 now) const {
-    return closedAtMs_ && now - *closedAtMs_ < kRepeatAfterMs;
+bool TTickErrorReporter::RepeatTooSoon(const QString& message, qint64 now) const {
+    const auto closed = closedAtMs_.find(message);
+    return closed != closedAtMs_.end() && now - closed->second < kRepeatAfterMs;
 }
 
 void TTickErrorReporter::ShowQueued() {
     queued_ = false;
     boxOpen_ = true;
-    lastShown_ = pending_;
-    application_.ShowException(pending_);
+    const QString shown = pending_;
+    application_.ShowException(shown);
     boxOpen_ = false;
-    closedAtMs_ = progress_.Advance(application_.Clock().Now());
+    const qint64 now = progress_.Advance(application_.Clock().Now());
+    // Errors a minute past may come back anyway: forgetting them keeps the map small.
+    std::erase_if(closedAtMs_,
+                  [now](const auto& closed) { return now - closed.second >= kRepeatAfterMs; });
+    closedAtMs_[shown] = now;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -15,6 +19,8 @@
 #include "bell_tick_history.h"
 #include "journal.h"
 #include "journal_file.h"
+#include "plan_window.h"
+#include "save_retry.h"
 #include "school_year_store.h"
 #include "scripted_platform.h"
 #include "times.h"
@@ -407,6 +413,157 @@ TEST_F(ManualRingTest, EachDaysTimetableRingsItsOwnSlotsOnceAcrossMidnight) {
                                             {kOff, "$378", "0:00:01"},
                                             {kOn, "$378", "0:00:03"},
                                             {kOff, "$378", "0:00:11"}}));
+}
+
+// A ring by hand pressed just before a midnight that changes the day's timetable: Friday's
+// ring ends with the hand's, and Saturday's own stop ticks leave the held line alone.
+TEST_F(ManualRingTest, ARingByHandAcrossAMidnightThatChangesTheTimetable) {
+    struct Case {
+        const char* what;
+        std::optional<int> saturday;  // the week plan's Saturday
+        std::vector<Line> journal;
+    };
+    const Case cases[] = {
+        {"Saturday rings timetable 2 at 0:00:07",
+         2,
+         {{kManualOn, "$378", "23:59:57"},
+          {kOn, "$378", "23:59:59"},
+          {kManualOff, "$378", "0:00:05"},
+          {kOff, "$378", "0:00:05"},
+          {kOn, "$378", "0:00:07"},
+          {kOff, "$378", "0:00:11"}}},
+        {"Saturday without bells",
+         std::nullopt,
+         {{kManualOn, "$378", "23:59:57"},
+          {kOn, "$378", "23:59:59"},
+          {kManualOff, "$378", "0:00:05"},
+          {kOff, "$378", "0:00:05"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchoolYear plan;
+        NamedTimetable saturday{2, "Суббота", {}};
+        saturday.Slots.Times = Slots({"0:00:07"}).times;
+        saturday.Slots.Rings.at(0) = true;
+        plan.Timetables.push_back(saturday);
+        plan.Week.at(5) = c.saturday;
+        plan.ManualRingSeconds = 8;
+        Start(Slots({"23:59:59"}), QDateTime(QDate(2024, 3, 8), QTime(23, 59, 55, 500)), plan);
+        ASSERT_TRUE(WaitForTick(QStringLiteral("23:59:57")));
+        Press();
+        for (const char* held : {"23:59:59", "0:00:00", "0:00:01", "0:00:04"}) {
+            ASSERT_TRUE(WaitForTick(QString::fromLatin1(held)));
+            EXPECT_TRUE(On()) << held;
+        }
+        ASSERT_TRUE(WaitForTick(QStringLiteral("0:00:05")));
+        EXPECT_FALSE(On());
+        ASSERT_TRUE(WaitForTick(QStringLiteral("0:00:07")));
+        EXPECT_EQ(On(), c.saturday.has_value());
+        ASSERT_TRUE(WaitForTick(QStringLiteral("0:00:11")));
+        EXPECT_FALSE(On());
+        EXPECT_EQ(Journal(), c.journal);
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+}
+
+// No port to ring on: the tick goes on without throwing, and the operator hears of the
+// port once, however many ticks the ring lasts.
+TEST_F(ManualRingTest, ARingByHandWithoutAWorkingPortIsToldOnce) {
+    struct Case {
+        const char* what;
+        bool connects;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        // The scheduled ring's toggle writes where it could not read: a second fault, told
+        // once too.
+        {"the port fails from before the press",
+         true,
+         {QStringLiteral("Не удаётся прочитать порт $378,  код = 31."),
+          QStringLiteral("Не удаётся записать порт $378,  код = 31.")}},
+        {"the connection failed at start",
+         false,
+         {QStringLiteral("Ошибка при создании объекта Lpt,  драйвер ERROR,  код = 2")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform.SetDeviceAtFirstOpen(c.connects);
+        platform.SetDeviceAtSecondOpen(c.connects, 2);
+        dialogs.boxes.clear();
+        Start(Slots({"10:00:05"}), QTime(10, 0, 0, 500));
+        if (c.connects) {
+            platform.SetRegisterFails(k378, 31);
+        }
+        ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));
+        Press();
+        // The ring's end, a scheduled ring and its stop tick all find no port.
+        ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:12")));
+        QStringList boxes;
+        for (const TRecordingDialogs::Box& box : dialogs.boxes) {
+            boxes << box.text;
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_FALSE(On());
+    }
+    platform.SetDeviceAtFirstOpen(true);
+    platform.SetDeviceAtSecondOpen(true);
+}
+
+TEST_F(ManualRingTest, ARingByHandEndsOnTimeWhileThePlanWindowsSaveWaitsForABusyFile) {
+    Start(Slots({}), QTime(10, 0, 0, 500));
+    form->findChild<QAction*>(QStringLiteral("N5"))->trigger();
+    auto* window = form->findChild<TPlanWindow*>();
+    ASSERT_NE(window, nullptr);
+    window->findChild<QSpinBox*>(QStringLiteral("ManualRingSeconds"))->setValue(12);
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));
+    Press();
+    SQLite::Database other("Baza.db", SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:05")));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SaveButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(window->Saving());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:06")));
+    EXPECT_TRUE(On());
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:07")));
+    EXPECT_FALSE(On());
+    EXPECT_TRUE(window->Saving());
+    other.exec("ROLLBACK");
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->Saving(); }, TSaveRetry::kDeadlineMs));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    // The saved length is the next ring's; the one that rang kept its own.
+    EXPECT_EQ(form->TodaysTimetable().Plan()->ManualRingSeconds, 12);
+    const std::vector<Line> journal = Journal();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[0], (Line{kManualOn, "$378", "10:00:02"}));
+    EXPECT_EQ(journal[1], (Line{kManualOff, "$378", "10:00:07"}));
+    EXPECT_EQ(journal[2].kind, journal_kind::kSaved);
+}
+
+// The end request the system's SIGTERM makes, during a ring by hand: the program leaves by
+// the one way out with status 0.
+TEST_F(ManualRingTest, AnEndRequestDuringARingByHandOpensTheRelayAndJournalsTheEnd) {
+    Start(Slots({}), QTime(10, 0, 0, 500));
+    ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));
+    Press();
+    ASSERT_TRUE(On());
+    QTimer::singleShot(1200, application.get(), [this] {
+        EXPECT_TRUE(On());
+        application->Guard([this] { application->EndFromSystem(); });
+    });
+    const int status = application->Run();
+    application->Guard([this] { form->SwitchBellOffAtEnd(); });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(On());
+    const std::vector<Line> journal = Journal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0], (Line{kManualOn, "$378", "10:00:02"}));
+    EXPECT_EQ(journal[1].kind, kManualOff);
+    const std::vector<TJournalEntry> all =
+        TJournalFile(QStringLiteral("zvonar-journal.tsv")).ReadAll();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().kind, journal_kind::kEnd);
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ void TManualRing::Press(const QDateTime& now, int seconds, uint8_t code, Schedul
         return;
     }
     port_ = code;
-    shared_ = scheduled == port_;
+    NoteScheduled(scheduled == port_);
     endsAtMs_ = progress + seconds * qint64{1000} - kEarlyMs;
     actions_.SetLine(code, true);
     if (actions_.Began) {
@@ -22,7 +22,7 @@ void TManualRing::Follow(uint8_t selected, ScheduledPort scheduled) {
     // A scheduled ring on the old port ends there at its own stop, with the other ports'.
     Release(scheduled);
     port_ = selected;
-    shared_ = scheduled == port_;
+    NoteScheduled(scheduled == port_);
     actions_.SetLine(selected, true);
     if (actions_.Began) {
         actions_.Began(selected);
@@ -34,7 +34,7 @@ void TManualRing::Tick(const QDateTime& now, ScheduledPort scheduled) {
     if (!port_) {
         return;
     }
-    shared_ = shared_ || scheduled == port_;
+    NoteScheduled(scheduled == port_);
     if (progress >= endsAtMs_) {
         End(scheduled);
     }
@@ -55,15 +55,24 @@ void TManualRing::Release(ScheduledPort scheduled) {
     if (actions_.Ended) {
         actions_.Ended(code);
     }
-    // While the hand held the line no stop could end the scheduled ring on it: it ends here,
-    // where its line opens. One still wanting the line ends at its own stop instead.
-    if (shared_ && !stillWanted && actions_.ScheduledEnded) {
+    // While the hand held the line no stop could end the scheduled rings on it: they end
+    // here, where the hand lets go. One still wanting the line ends at its own stop instead.
+    const int ended = stillWanted ? shared_ - 1 : shared_;
+    for (int i = 0; i < ended && actions_.ScheduledEnded; ++i) {
         actions_.ScheduledEnded(code);
     }
+    shared_ = 0;
+    scheduledWasOn_ = false;
+}
+
+void TManualRing::NoteScheduled(bool on) {
+    if (on && !scheduledWasOn_) {
+        ++shared_;
+    }
+    scheduledWasOn_ = on;
 }
 
 void TManualRing::End(ScheduledPort scheduled) {
     Release(scheduled);
     port_.reset();
-    shared_ = false;
 }

@@ -15,8 +15,8 @@ struct TManualRingActions {
     // The ring began or ended on a port; optional.
     std::function<void(uint8_t code)> Began;
     std::function<void(uint8_t code)> Ended;
-    // A scheduled ring that shared the line with this one ended with it, when its line
-    // opened: its own stop passed while the hand held the line; optional.
+    // A scheduled ring that shared the line with this one ended with it: its own stop passed
+    // while the hand held the line; optional.
     std::function<void(uint8_t code)> ScheduledEnded;
 };
 
@@ -46,14 +46,18 @@ class TManualRing {
     bool Running() const { return port_.has_value(); }
 
   private:
-    // Clears the ring's line unless a scheduled ring still wants it, and tells of the end.
+    // Clears the ring's line unless a scheduled ring still wants it, and tells of the ends.
     void Release(ScheduledPort scheduled);
     void End(ScheduledPort scheduled);
+    // Counts a scheduled ring on this ring's line once, from where it is first seen there.
+    void NoteScheduled(bool on);
 
     TManualRingActions actions_;
     TClockProgress progress_;
     std::optional<uint8_t> port_;
     qint64 endsAtMs_ = 0;
-    // A scheduled ring was on this ring's line while it ran.
-    bool shared_ = false;
+    // The scheduled rings that began on this ring's line while it ran, or were on it at its
+    // start, and whether one was on it at the last tick.
+    int shared_ = 0;
+    bool scheduledWasOn_ = false;
 };

@@ -249,6 +249,51 @@ TEST_F(ManualRingTest, OverlappingAScheduledRingEndsWithTheLaterOfTheTwo) {
     }
 }
 
+// 8:30:00 stops at 8:30:01 under the hand, 8:30:05 at 8:30:11: each shows its end.
+TEST_F(ManualRingTest, TwoScheduledRingsUnderOneRingByHandEachShowTheirEnd) {
+    struct Case {
+        int seconds;
+        const char* off;
+        std::vector<Line> journal;
+    };
+    const Case cases[] = {
+        // The second still wants the line when the hand lets go.
+        {10,
+         "8:30:11",
+         {{kManualOn, "$378", "8:29:58"},
+          {kOn, "$378", "8:30:00"},
+          {kOn, "$378", "8:30:05"},
+          {kManualOff, "$378", "8:30:08"},
+          {kOff, "$378", "8:30:08"},
+          {kOff, "$378", "8:30:11"}}},
+        {14,
+         "8:30:12",
+         {{kManualOn, "$378", "8:29:58"},
+          {kOn, "$378", "8:30:00"},
+          {kOn, "$378", "8:30:05"},
+          {kManualOff, "$378", "8:30:12"},
+          {kOff, "$378", "8:30:12"},
+          {kOff, "$378", "8:30:12"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        SchoolYear plan;
+        plan.ManualRingSeconds = c.seconds;
+        Start(Slots({"8:30:00", "8:30:05"}), QDateTime(QDate(2024, 3, 5), QTime(8, 29, 56, 500)),
+              plan);
+        ASSERT_TRUE(WaitForTick(QStringLiteral("8:29:58")));
+        Press();
+        const QTime off = QTime::fromString(QString::fromLatin1(c.off), kTimeForm);
+        for (QTime at(8, 29, 58); at < off; at = at.addSecs(1)) {
+            ASSERT_TRUE(WaitForTick(at.toString(kTimeForm)));
+            EXPECT_TRUE(On()) << at.toString(kTimeForm).toStdString();
+        }
+        ASSERT_TRUE(WaitForTick(QString::fromLatin1(c.off)));
+        EXPECT_FALSE(On());
+        EXPECT_EQ(Journal(), c.journal);
+    }
+}
+
 TEST_F(ManualRingTest, APortChangeMovesTheRingAndOpensTheOldRelay) {
     Start(Slots({}), QTime(10, 0, 0, 500));
     ASSERT_TRUE(WaitForTick(QStringLiteral("10:00:02")));

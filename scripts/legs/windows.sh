@@ -103,7 +103,13 @@ pictures() {
     [ -e "$drawn" ] || { echo "windows: zvonar-render.exe drew no picture" >&2; return 1; }
     name=windows-$(basename "$drawn")
     mv "$drawn" "$folder/$name"
-    cmp -s "$folder/$name" "$top/docs/images/$name" || differ+=("$name")
+    if [ ! -e "$top/docs/images/$name" ]; then
+      echo "windows: $name is drawn but not in docs/images" >&2
+      differ+=("$name")
+    elif ! cmp -s "$folder/$name" "$top/docs/images/$name"; then
+      echo "windows: docs/images/$name differs from what the build draws" >&2
+      differ+=("$name")
+    fi
   done
   # The committed pictures are the documentation's: they must be what this build draws, and
   # one the build no longer draws would show a window that is gone.
@@ -115,8 +121,7 @@ pictures() {
     }
   done
   if [ "${#differ[@]}" -gt 0 ]; then
-    echo "windows: docs/images/${differ[*]} differ from what the build draws;" \
-      "look at $folder and copy them into docs/images if they are right" >&2
+    echo "windows: look at $folder and copy ${differ[*]} into docs/images if they are right" >&2
     return 1
   fi
 }

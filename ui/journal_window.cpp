@@ -10,6 +10,7 @@
 
 #include "application.h"
 #include "clock.h"
+#include "fonts.h"
 #include "journal.h"
 
 namespace {
@@ -22,6 +23,9 @@ TJournalWindow::TJournalWindow(TJournal& journal, TApplication& application, QWi
     : QWidget(parent, Qt::Window), journal_(journal), application_(application) {
     setObjectName(QStringLiteral("JournalWindow"));
     setWindowTitle(QStringLiteral("Журнал звонков"));
+    // The program's own font, as its other windows have: the platform's default is another
+    // face on each system, and under Wine a serif one.
+    setFont(MsSansSerif(8));
     resize(760, 440);
 
     CheckBox1 = new QCheckBox(QStringLiteral("Только за день:"), this);

@@ -97,16 +97,31 @@ pictures() {
   rm -rf "$folder"
   mkdir -p "$folder"
   wine "$build/app/zvonar-render.exe" -platform windows "$(winepath -w "$folder")" >/dev/null
-  local differ=()
-  for picture in main-schedule main-editor about; do
-    mv "$folder/$picture.png" "$folder/windows-$picture.png"
-    cmp -s "$folder/windows-$picture.png" "$top/docs/images/windows-$picture.png" ||
-      differ+=("windows-$picture.png")
+  local differ=() drawn name
+  # Every window the tool draws, so that a window added to it is checked too.
+  for drawn in "$folder"/*.png; do
+    [ -e "$drawn" ] || { echo "windows: zvonar-render.exe drew no picture" >&2; return 1; }
+    name=windows-$(basename "$drawn")
+    mv "$drawn" "$folder/$name"
+    if [ ! -e "$top/docs/images/$name" ]; then
+      echo "windows: $name is drawn but not in docs/images" >&2
+      differ+=("$name")
+    elif ! cmp -s "$folder/$name" "$top/docs/images/$name"; then
+      echo "windows: docs/images/$name differs from what the build draws" >&2
+      differ+=("$name")
+    fi
   done
-  # The committed pictures are the documentation's: they must be what this build draws.
+  # The committed pictures are the documentation's: they must be what this build draws, and
+  # one the build no longer draws would show a window that is gone.
+  for drawn in "$top"/docs/images/windows-*.png; do
+    name=$(basename "$drawn")
+    [ -e "$folder/$name" ] || {
+      echo "windows: docs/images/$name is not drawn by the build any more; remove it" >&2
+      return 1
+    }
+  done
   if [ "${#differ[@]}" -gt 0 ]; then
-    echo "windows: docs/images/${differ[*]} differ from what the build draws;" \
-      "look at $folder and copy them into docs/images if they are right" >&2
+    echo "windows: look at $folder and copy ${differ[*]} into docs/images if they are right" >&2
     return 1
   fi
 }

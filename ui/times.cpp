@@ -422,8 +422,10 @@ void TForm1::ReportFailedPortAccess() {
 void TForm1::Timer1Timer() {
     QDateTime now;
     try {
-        SetLabel(Label2, application_.TimeText(application_.Clock().Now().time()));
+        // One reading of the clock for the shown time and the tick: two could fall either
+        // side of a second, and the clock would show 9:44:59 over a ring of 9:45:00.
         now = application_.Clock().Now();
+        SetLabel(Label2, application_.TimeText(now.time()));
         // A ring by hand goes where the box names before the tick looks at the ports.
         manualRing_.Follow(SelectedPortCode(), ScheduledPort(now));
         TBellTickActions actions;

@@ -74,6 +74,40 @@ class BellTest : public ::testing::Test {
     std::unique_ptr<TProgramFixture> program;
 };
 
+// A clock that moves on by a millisecond at each reading, as a real one can between two.
+class TCreepingClock : public TClock {
+  public:
+    QDateTime Now() const override {
+        const QDateTime now = next_;
+        next_ = next_.addMSecs(1);
+        return now;
+    }
+    void Set(const QTime& time) { next_ = QDateTime(QDate(2024, 3, 5), time); }
+
+  private:
+    mutable QDateTime next_ = QDateTime(QDate(2024, 3, 5), QTime(8, 29));
+};
+
+// The time shown and the time the tick rings by are one reading: a ring of 8:30:00 never
+// comes under a clock that still shows 8:29:59.
+TEST_F(BellTest, TheRingComesUnderItsOwnSecondWhileTheClockMovesBetweenReadings) {
+    WriteDatabase(OneSlot("8:30:00"));
+    TCreepingClock clock;
+    program = std::make_unique<TProgramFixture>(true, &clock);
+    const QLabel* shown = program->Find<QLabel>(QStringLiteral("Label2"));
+    QString shownAtRing;
+    program->platform.SetDataChangeListener([&](uint16_t, uint8_t from, uint8_t to) {
+        if ((from & kBellLineMask) == 0 && (to & kBellLineMask) != 0) {
+            shownAtRing = shown->text();
+        }
+    });
+    clock.Set(QTime(8, 29, 59, 999));
+    program->form->Timer1Timer();
+    program->form->Timer1Timer();
+    EXPECT_EQ(shownAtRing, QStringLiteral("8:30:00"));
+    program->platform.SetDataChangeListener({});
+}
+
 TEST_F(BellTest, PortBoxListsThePresentPorts) {
     struct Case {
         std::vector<uint16_t> present;
